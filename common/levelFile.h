@@ -1,0 +1,20 @@
+// Level files: 24 rows of 24 level characters and the level's quoted name, CR LF after each line.
+#pragma once
+
+#include <array>
+#include <string>
+
+constexpr int levelSize = 24;
+constexpr int levelTitleLimit = 24;
+
+struct LevelFile {
+    std::array<std::string, levelSize> levelRows;
+    std::string levelTitle;
+};
+
+// Reads the 25 items of the file. A missing file or one of fewer items throws FileFailure.
+LevelFile readLevelFile(const std::string& fileName);
+// True when every row is exactly 24 characters long; nothing else is checked.
+bool levelRowsValid(const LevelFile& level);
+// Writes the rows and the name (cut to 24 characters), replacing the file whole.
+void writeLevelFile(const std::string& fileName, const LevelFile& level);

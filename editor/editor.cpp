@@ -1,0 +1,8 @@
+#include "vorpedit.h"
+
+#include "platform.h"
+
+void startEditor() {
+    setGraphicsMode();
+    exitProgram();
+}

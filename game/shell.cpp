@@ -1,0 +1,8 @@
+#include "vorpelix.h"
+
+#include "platform.h"
+
+void runGame() {
+    setGraphicsMode();
+    exitProgram();
+}

@@ -1,0 +1,67 @@
+// Keyboard operations built on the backend's key source.
+#include "keys.h"
+
+#include "platform.h"
+#include "screen.h"
+
+namespace {
+std::string leftOver; // characters of a key that waitKeys() has not handed out yet
+}
+
+void keys::reset() { leftOver.clear(); }
+
+std::string pollKey() {
+    if (!leftOver.empty()) return std::exchange(leftOver, "");
+    return host::nextKey(false);
+}
+
+std::string waitKey() {
+    if (!leftOver.empty()) return std::exchange(leftOver, "");
+    return host::nextKey(true);
+}
+
+std::string waitKeys(int count) {
+    std::string typed;
+    while (int(typed.size()) < count) {
+        std::string key = waitKey();
+        size_t wanted = size_t(count) - typed.size();
+        typed += key.substr(0, wanted);
+        if (key.size() > wanted) leftOver = key.substr(wanted);
+    }
+    return typed;
+}
+
+namespace {
+void eraseLastCharacter() {
+    auto& s = screen::state();
+    if (s.textColumn > 1) {
+        --s.textColumn;
+    } else if (s.textRow > 1) {
+        --s.textRow;
+        s.textColumn = textColumns;
+    }
+    int row = s.textRow, column = s.textColumn;
+    printText(" ");
+    moveTextCursor(row, column);
+}
+} // namespace
+
+std::string readKeyboardLine(const std::string& prompt) {
+    printText(prompt);
+    std::string line;
+    for (;;) {
+        std::string key = waitKey();
+        if (key == keyEnter) break;
+        if (key == keyBackspace) {
+            if (!line.empty()) {
+                line.pop_back();
+                eraseLastCharacter();
+            }
+        } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 0x20 && key[0] != 0x7F) {
+            line += key;
+            printText(key);
+        }
+    }
+    newLine();
+    return line;
+}

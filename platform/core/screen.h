@@ -1,0 +1,30 @@
+// The screen shared by both backends: attributes, palette and text cursor. The logic thread
+// writes it; the SDL host thread reads it to present, hence the relaxed atomics (plain moves on
+// x86, and no data race anywhere).
+#pragma once
+
+#include "platform.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace screen {
+struct State {
+    std::array<std::atomic<std::uint8_t>, screenWidth * screenHeight> pixels{};
+    std::array<std::atomic<std::uint8_t>, 16> palette{}; // attribute -> standard colour
+    std::atomic<std::uint32_t> version{0};               // grows with every change
+    bool graphicsMode = false;
+    int textRow = 1;
+    int textColumn = 1;
+    int textColour = 7;
+};
+
+State& state();
+// Back to the text console: no graphics, screen cleared, default palette.
+void reset();
+// The 24-bit RGB value of standard PC colour n (0-15).
+std::uint32_t standardColour(int n);
+// The RGB value the pixel shows through the palette.
+std::uint32_t shownColour(int x, int y);
+} // namespace screen

@@ -1,0 +1,134 @@
+#include "headless.h"
+
+#include "../core/files.h"
+#include "../core/host.h"
+#include "../core/keys.h"
+#include "../core/screen.h"
+
+#include <algorithm>
+#include <deque>
+#include <numeric>
+
+namespace {
+struct ScriptedKey {
+    std::string key;
+    long atPoll;
+};
+
+struct Headless {
+    HeadlessOptions options;
+    std::deque<ScriptedKey> script;
+    std::deque<std::string> buffer;
+    long polls = 0;
+    long idlePolls = 0;
+    double clock = 0;
+    double soundEnd = 0;
+    double timerStart = 0;
+    std::vector<std::string> musicTexts;
+    std::vector<HeadlessNote> notes;
+    std::string console;
+};
+
+Headless& world() {
+    static Headless instance;
+    return instance;
+}
+
+void deliverArrivals() {
+    auto& w = world();
+    while (!w.script.empty() && w.script.front().atPoll <= w.polls) {
+        if (int(w.buffer.size()) < keyBufferSize) w.buffer.push_back(w.script.front().key);
+        w.script.pop_front();
+    }
+}
+} // namespace
+
+void headlessReset(const HeadlessOptions& options) {
+    world() = Headless{};
+    world().options = options;
+    screen::reset();
+    files::reset();
+    keys::reset();
+    music::resetPlayer();
+    std::string tail;
+    for (const auto& argument : options.arguments) tail += (tail.empty() ? "" : " ") + argument;
+    files::setCommandTail(tail);
+    seedRandom(0);
+}
+
+void headlessKey(const std::string& key, long atPoll) {
+    auto& script = world().script;
+    long at = script.empty() ? atPoll : std::max(atPoll, script.back().atPoll);
+    script.push_back({key, at});
+}
+
+void headlessType(const std::string& characters, long atPoll) {
+    for (char c : characters) headlessKey(std::string(1, c), atPoll);
+}
+
+long headlessPollCount() { return world().polls; }
+int headlessScriptedKeysLeft() { return int(world().script.size()); }
+int headlessBufferedKeys() { return int(world().buffer.size()); }
+double headlessClock() { return world().clock; }
+void headlessSetMicroTimerReading(double microseconds) {
+    world().options.microTimerReading = microseconds;
+}
+const std::vector<std::string>& headlessMusicTexts() { return world().musicTexts; }
+const std::vector<HeadlessNote>& headlessNotes() { return world().notes; }
+const std::string& headlessConsole() { return world().console; }
+bool headlessGraphicsMode() { return screen::state().graphicsMode; }
+std::uint32_t headlessShownColour(int x, int y) { return screen::shownColour(x, y); }
+
+std::string host::nextKey(bool wait) {
+    auto& w = world();
+    if (wait && w.buffer.empty()) {
+        if (w.script.empty())
+            throw HeadlessStarved{"the program waits for a key that the script never delivers"};
+        w.polls = std::max(w.polls, w.script.front().atPoll);
+    }
+    deliverArrivals();
+    if (!wait) ++w.polls;
+    if (w.buffer.empty()) {
+        if (w.script.empty() && ++w.idlePolls > w.options.idlePollLimit)
+            throw HeadlessStarved{"the program polls for keys that the script never delivers"};
+        return "";
+    }
+    w.idlePolls = 0;
+    std::string key = w.buffer.front();
+    w.buffer.pop_front();
+    return key;
+}
+
+void host::consoleWrite(const std::string& utf8) { world().console += utf8; }
+
+void host::queueNotes(const std::string& text, const std::vector<music::Note>& notes,
+                      bool foreground) {
+    auto& w = world();
+    w.musicTexts.push_back(text);
+    double at = std::max(w.clock, w.soundEnd);
+    for (const auto& note : notes) {
+        w.notes.push_back({at, note.seconds, note.frequency});
+        at += note.seconds;
+    }
+    w.soundEnd = at;
+    if (foreground) w.clock = std::max(w.clock, at);
+}
+
+void platformStart(int argc, char** argv, const std::string&) {
+    HeadlessOptions options;
+    for (int i = 1; i < argc; ++i) options.arguments.push_back(argv[i]);
+    headlessReset(options);
+}
+
+int platformFinish(const ProgramExit& end) { return end.status; }
+
+void setGraphicsMode() {
+    screen::reset();
+    screen::state().graphicsMode = true;
+}
+
+
+void delaySeconds(double seconds) { world().clock += std::max(seconds, 0.0); }
+double timerSeconds() { return world().options.clockStart + world().clock; }
+void microTimerStart() { world().timerStart = world().clock; }
+double microTimerRead() { return world().options.microTimerReading; }

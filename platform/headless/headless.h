@@ -1,0 +1,44 @@
+// Control of the in-memory backend used by the tests: scripted keys, virtual time, the log of
+// what the speaker played, and the text printed before the graphics mode.
+#pragma once
+
+#include "platform.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct HeadlessOptions {
+    std::vector<std::string> arguments; // the command line after the program name
+    double clockStart = 12 * 3600.0;    // timerSeconds() at the start
+    double microTimerReading = 1e6;     // what microTimerRead() reports, in microseconds
+    long idlePollLimit = 4'000'000;     // polls with no key left to deliver before giving up
+};
+
+// The scenario waited for a key that the script never delivers.
+struct HeadlessStarved {
+    std::string message;
+};
+
+struct HeadlessNote {
+    double start = 0;   // virtual seconds since the reset
+    double seconds = 0; // length of the note or rest
+    double frequency = 0; // 0 for a rest
+};
+
+void headlessReset(const HeadlessOptions& options = {});
+// The key arrives in the key buffer just before pollKey() call number `atPoll` (from 0); a
+// waiting operation takes it earlier. Keys arrive in the order they were scripted.
+void headlessKey(const std::string& key, long atPoll = 0);
+void headlessType(const std::string& characters, long atPoll = 0); // one key per character
+long headlessPollCount();
+int headlessScriptedKeysLeft();
+int headlessBufferedKeys();
+double headlessClock();
+void headlessSetMicroTimerReading(double microseconds);
+const std::vector<std::string>& headlessMusicTexts();
+const std::vector<HeadlessNote>& headlessNotes();
+const std::string& headlessConsole();
+bool headlessGraphicsMode();
+std::uint32_t headlessShownColour(int x, int y);
+constexpr int keyBufferSize = 32;

@@ -1,0 +1,120 @@
+// Host services of vorpelix and vorpedit: screen, keyboard, speaker, time, chance and files.
+// Game and editor code reach the machine only through this header. Two backends implement it,
+// chosen at link time: the SDL2 host (platform_sdl) and the in-memory twin used by the tests
+// (platform_headless, controlled through headless.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int screenWidth = 640;
+constexpr int screenHeight = 480;
+constexpr int textColumns = 80;
+constexpr int textRows = 30;
+
+// A block of screen attributes (0-15), row by row.
+struct TileImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
+// Thrown by exitProgram() and by every failing operation; the program's main() catches it,
+// reports `message` (when not empty) and ends with `status`.
+struct ProgramExit {
+    int status = 0;
+    std::string message;
+};
+
+// Thrown by a file operation that fails. Uncaught, it ends the program with status 1 and the
+// message (main() turns it into a ProgramExit); the few callers that recover catch it.
+struct FileFailure {
+    std::string message;
+};
+
+// Program start and end, called only from main().
+void platformStart(int argc, char** argv, const std::string& programName);
+int platformFinish(const ProgramExit& end);
+// Runs one program body and turns every way out of it into an exit status.
+template <typename Body> int runProgram(Body body) {
+    try {
+        body();
+        return platformFinish(ProgramExit{0, ""});
+    } catch (const ProgramExit& end) {
+        return platformFinish(end);
+    } catch (const FileFailure& failure) {
+        return platformFinish(ProgramExit{1, failure.message});
+    }
+}
+
+// Screen
+void setGraphicsMode();
+void clearScreen();
+void setTextColor(int colour);
+void moveTextCursor(int row, int column);
+void printText(const std::string& text);
+void printNumber(int value);
+void newLine();
+void setPixel(int x, int y, int colour);
+int pixelAt(int x, int y);
+void drawLine(int x1, int y1, int x2, int y2, int colour);
+void drawBox(int x1, int y1, int x2, int y2, int colour);
+void fillBox(int x1, int y1, int x2, int y2, int colour);
+TileImage captureTile(int x1, int y1, int x2, int y2);
+void pasteTile(int x, int y, const TileImage& image);
+void pasteTileXor(int x, int y, const TileImage& image);
+void setPaletteEntry(int attribute, int colour);
+void resetPalette();
+
+// Keyboard. A key without a character arrives as CHR 0 followed by its scan code.
+std::string pollKey();
+std::string waitKeys(int count);
+std::string waitKey(); // like pollKey(), but waits for a key
+std::string readKeyboardLine(const std::string& prompt = "");
+
+// Speaker
+void playMusic(const std::string& music);
+
+// Time and chance
+void delaySeconds(double seconds);
+double timerSeconds();
+void microTimerStart();
+double microTimerRead();
+void seedRandom(double seed);
+float randomFraction();
+
+// Files (channel 1, current directory) and command line
+std::string commandTail();
+std::string findFirstFile(const std::string& mask);
+std::string findNextFile();
+void printFileList(const std::string& mask);
+void openForReading(const std::string& name);
+void openForWriting(const std::string& name);
+std::string readTextItem();
+int readNumber();
+void writeText(const std::string& text);
+void writeQuoted(const std::string& text);
+void writeNumber(int value);
+void writeZoneGap();
+void endLine();
+void closeAllFiles();
+
+// Text helpers (code page 437)
+std::string upperCase(const std::string& text);
+std::string lowerCase(const std::string& text);
+int countOccurrences(const std::string& text, const std::string& pattern);
+std::string formatNumber(int value); // as printNumber and writeNumber write it
+
+[[noreturn]] void exitProgram();
+[[noreturn]] void failProgram(const std::string& message); // exit status 1 with a clear message
+
+// Key codes as pollKey() returns them
+inline const std::string keyEnter = "\r";
+inline const std::string keyEscape = "\x1b";
+inline const std::string keySpace = " ";
+inline const std::string keyBackspace = "\b";
+inline const std::string keyUp = std::string("\0H", 2);
+inline const std::string keyDown = std::string("\0P", 2);
+inline const std::string keyLeft = std::string("\0K", 2);
+inline const std::string keyRight = std::string("\0M", 2);

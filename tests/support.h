@@ -1,0 +1,35 @@
+// What the tests share: a fresh temporary folder as the current directory, and a reset platform.
+#pragma once
+
+#include "headless.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+class TemporaryFolder {
+  public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    void write(const std::string& name, const std::string& bytes) const;
+    std::string read(const std::string& name) const;
+    bool exists(const std::string& name) const;
+    const std::filesystem::path& path() const { return folder; }
+
+  private:
+    std::filesystem::path folder;
+    std::filesystem::path previous;
+};
+
+// Each test runs in a folder of its own, on a freshly reset headless platform.
+class PlatformTest : public ::testing::Test {
+  protected:
+    void SetUp() override { headlessReset(); }
+    TemporaryFolder folder;
+};
+
+// A string from byte values, for writing expected file contents out in full.
+std::string bytes(std::initializer_list<int> values);
+std::string repeated(const std::string& text, int times);
+// Path of a file in the source tree.
+std::string sourcePath(const std::string& relative);
