@@ -140,7 +140,7 @@ TEST_F(Files, SearchMatchesTheMaskInAnyLetterCaseAndOnlyRegularFiles) {
 }
 
 TEST(CommandLine, TheTailIsTheArgumentsJoinedByBlanks) {
-    headlessReset({.arguments = {"/a", "/K:mets\x84"}});
+    headlessReset(startWith({"/a", "/K:mets\x84"}));
     EXPECT_EQ(commandTail(), "/a /K:mets\x84");
     headlessReset();
     EXPECT_EQ(commandTail(), "");

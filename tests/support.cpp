@@ -49,3 +49,10 @@ std::string repeated(const std::string& text, int times) {
 std::string sourcePath(const std::string& relative) {
     return std::string(VORPELIX_SOURCE_DIR) + "/" + relative;
 }
+
+HeadlessOptions startWith(std::vector<std::string> arguments, double clock) {
+    HeadlessOptions options;
+    options.arguments = std::move(arguments);
+    options.clockStart = clock;
+    return options;
+}

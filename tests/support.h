@@ -31,5 +31,7 @@ class PlatformTest : public ::testing::Test {
 // A string from byte values, for writing expected file contents out in full.
 std::string bytes(std::initializer_list<int> values);
 std::string repeated(const std::string& text, int times);
+// Headless options with these arguments and this clock at the start.
+HeadlessOptions startWith(std::vector<std::string> arguments, double clock = 12 * 3600.0);
 // Path of a file in the source tree.
 std::string sourcePath(const std::string& relative);

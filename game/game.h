@@ -1,0 +1,128 @@
+// The state of vorpelix, one record made fresh at every start, and the operations on it.
+#pragma once
+
+#include "levelFile.h"
+#include "platform.h"
+#include "tileBank.h"
+
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+constexpr int fieldSize = 24;
+constexpr int trailLength = 500;
+
+enum CellCode : std::int16_t {
+    Empty = 0,
+    MagentaWorm = 1,
+    CyanWorm = 2,
+    Wall = 3,
+    Food1 = 11,
+    Food2 = 12,
+    Food3 = 13,
+    Food4 = 14,
+    Hole = 15,
+    Poop = 20,
+};
+
+struct Playfield {
+    std::array<std::int16_t, fieldSize * fieldSize> cells{}; // all Empty
+};
+
+struct Worm {
+    std::int16_t code = MagentaWorm; // MagentaWorm or CyanWorm: which of the twins this is
+    std::int16_t headX = 0, headY = 0;
+    std::int16_t dx = 0, dy = 0;
+    std::int16_t facing = 2; // 1 eyes left, 2 eyes right
+    std::array<std::int16_t, trailLength + 1> trailX{}, trailY{}; // entries 1..500
+    std::int16_t writeIndex = 2;
+    std::int16_t points = 10;
+    std::int16_t eatenCount = 0;
+    bool maxPace = false;
+    std::int16_t stepCountdown = 1;
+    std::int16_t poopCountdown = 0;
+    bool turned = false;
+    std::string pendingKey;
+    bool dead = false;
+    std::int16_t holeState = 0; // 0 crawling, 1 sinking into the hole, 2 gone through it
+};
+
+struct ItemState {
+    std::int16_t currentItemX = 0, currentItemY = 0;
+    std::int16_t itemTimer = 0;
+    std::int16_t itemsPlaced = 0;
+    bool present = false; // false only while the playfield has had no free cell for an item
+};
+
+struct Settings {
+    std::string commandText;
+    bool soundEnabled = true;
+    std::int16_t speedPercent = 100;
+};
+
+struct Game {
+    Settings settings;
+    std::array<std::string, 11> soundEffects; // 1..10
+    std::array<std::int16_t, 71> paceTable{};
+    std::vector<std::string> levelNames;
+    std::set<std::string> refusedLevels; // upper-case names refused in this start
+    int levelIndex = 0;
+    LevelFile level;
+    TileBank bank;
+    Playfield playfield;
+    Worm magenta, cyan;
+    ItemState item;
+    std::int16_t pendingSound = 0;
+    float waitCount = 0;
+    long ticks = 0; // ticks played in this round
+};
+
+// Thrown by restartProgram(): the game starts again from nothing.
+struct RestartRequest {};
+
+// Start-up and command line
+void startUp(Game& game);
+void fillSoundEffects(Game& game);
+void fillPaceTable(Game& game);
+void readCommandLine(Game& game); // shows the help text and ends when it makes no sense
+[[noreturn]] void showHelp();
+void prepareScreen();
+
+// Pacing
+void countingLoop(float limit);
+void calibrateSpeed(Game& game);
+void paceWait(const Game& game);
+
+// Level sequence and round
+[[noreturn]] void playLevel(Game& game);
+void chooseLevel(Game& game); // scan, choose, load and check until a level is accepted
+void drawFrame();
+void playTick(Game& game);
+bool roundOver(const Game& game);
+[[noreturn]] void quitGame();
+[[noreturn]] void restartProgram();
+void showTitle(Game& game);
+void drawTitlePicture(const Game& game); // the picture without the key wait and the curtain
+
+// Playfield
+std::int16_t cellAt(const Playfield& playfield, int x, int y);
+void setCell(Playfield& playfield, int x, int y, std::int16_t code);
+void drawCell(const Game& game, int x, int y, Tile tile);
+void parseLevel(Game& game, const std::array<std::string, levelSize>& rows);
+
+// Worms
+void startWorms(Game& game);
+void tickWorm(Game& game, Worm& worm);
+void stepWorm(Game& game, Worm& worm);
+void killWorm(Game& game, Worm& worm);
+void pollSteering(Game& game);
+
+// Items
+void placeItem(Game& game);
+void tickItem(Game& game);
+void dropRandomPoop(Game& game);
+
+// Round end and high scores
+[[noreturn]] void endRound(Game& game);

@@ -1,0 +1,85 @@
+// The current random item: food or the hole, on a random free cell, blinking before it rots.
+#include "game.h"
+
+#include <algorithm>
+
+namespace {
+int randomCell() { return int(24 * randomFraction()); }
+
+// A random Empty cell drawn as x, then y, again until one is free. When few cells are free the
+// drawing gives up after a while and picks one of the free cells at random, and with none free
+// there is no cell at all: the round goes on without a new item or poop.
+bool findFreeCell(const Playfield& playfield, int& x, int& y) {
+    if (std::find(playfield.cells.begin(), playfield.cells.end(), Empty) == playfield.cells.end())
+        return false;
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+        x = randomCell();
+        y = randomCell();
+        if (cellAt(playfield, x, y) == Empty) return true;
+    }
+    std::vector<int> free;
+    for (int i = 0; i < fieldSize * fieldSize; ++i)
+        if (playfield.cells[i] == Empty) free.push_back(i);
+    int chosen = free[std::min(free.size() - 1, size_t(float(free.size()) * randomFraction()))];
+    x = chosen % fieldSize;
+    y = chosen / fieldSize;
+    return true;
+}
+
+const Tile itemTiles[] = {tileFood1, tileFood2, tileFood3, tileFood4, tileHole};
+
+void blink(Game& game) {
+    ItemState& item = game.item;
+    int x = item.currentItemX, y = item.currentItemY, timer = item.itemTimer;
+    if (timer == 100) {
+        game.bank.blinkImage = captureTile(80 + 20 * x, 20 * y, 99 + 20 * x, 19 + 20 * y);
+        drawCell(game, x, y, tileEmpty);
+        game.pendingSound = 6;
+    }
+    if (timer == 90 || timer == 70 || timer == 50 || timer == 30 || timer == 10)
+        pasteTile(80 + 20 * x, 20 * y, game.bank.blinkImage);
+    if (timer == 80 || timer == 60 || timer == 40 || timer == 20) drawCell(game, x, y, tileEmpty);
+}
+} // namespace
+
+void placeItem(Game& game) {
+    int x = 0, y = 0;
+    game.item.present = findFreeCell(game.playfield, x, y);
+    if (!game.item.present) return;
+    if (game.item.itemsPlaced < INT16_MAX) ++game.item.itemsPlaced;
+    int kind = 1 + int(4 * randomFraction());
+    if (game.item.itemsPlaced > 15) kind = 1 + int(5 * randomFraction());
+    if (game.item.itemsPlaced > 25) kind = std::min(5, 1 + int(6 * randomFraction()));
+    drawCell(game, x, y, itemTiles[kind - 1]);
+    if (kind == 5) game.pendingSound = 7;
+    setCell(game.playfield, x, y, std::int16_t(kind + 10));
+    game.item.itemTimer = kind == 5 ? 500 : 1000;
+    game.item.currentItemX = std::int16_t(x);
+    game.item.currentItemY = std::int16_t(y);
+}
+
+void tickItem(Game& game) {
+    ItemState& item = game.item;
+    if (!item.present) return placeItem(game); // waits for a free cell
+    --item.itemTimer;
+    blink(game);
+    int x = item.currentItemX, y = item.currentItemY, timer = item.itemTimer;
+    bool hole = cellAt(game.playfield, x, y) == Hole;
+    if (hole && timer == 100) game.pendingSound = 9;
+    if (hole && (timer == 50 || timer == 40 || timer == 30 || timer == 20 || timer == 10))
+        dropRandomPoop(game);
+    if (timer == 0) {
+        drawCell(game, x, y, tilePoop);
+        setCell(game.playfield, x, y, Poop);
+        game.pendingSound = 5;
+        placeItem(game);
+    }
+}
+
+void dropRandomPoop(Game& game) {
+    int x = 0, y = 0;
+    if (!findFreeCell(game.playfield, x, y)) return;
+    drawCell(game, x, y, tilePoop);
+    game.pendingSound = 10;
+    setCell(game.playfield, x, y, Poop);
+}

@@ -1,0 +1,114 @@
+// The level sequence and the round loop.
+#include "game.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+void scanLevels(Game& game) {
+    // Any number of level files is taken; refused ones are left out for the rest of this start.
+    game.levelNames.clear();
+    for (std::string name = findFirstFile("*.VRX"); !name.empty(); name = findNextFile())
+        if (!game.refusedLevels.count(upperCase(name))) game.levelNames.push_back(name);
+    if (game.levelNames.empty())
+        failProgram("vorpelix: no playable level file (*.VRX) in the folder " +
+                    std::filesystem::current_path().string());
+}
+
+void pickLevel(Game& game) {
+    const std::string& text = game.settings.commandText;
+    game.levelIndex = 0;
+    if (countOccurrences(text, "/K:") > 0)
+        for (size_t i = 0; i < game.levelNames.size(); ++i) {
+            std::string name = upperCase(game.levelNames[i]);
+            std::string pattern = "/K:" + name.substr(0, name.size() >= 4 ? name.size() - 4 : 0);
+            if (countOccurrences(text, pattern) > 0) game.levelIndex = int(i) + 1; // last one wins
+        }
+    if (game.levelIndex == 0)
+        game.levelIndex = std::min(int(game.levelNames.size()),
+                                   1 + int(float(game.levelNames.size()) * randomFraction()));
+}
+
+// A file that cannot be read as 25 items is refused like one with a row of the wrong length.
+bool loadLevel(Game& game, const std::string& name) {
+    try {
+        game.level = readLevelFile(name);
+    } catch (const FileFailure&) {
+        return false;
+    }
+    return levelRowsValid(game.level);
+}
+
+void readRunningScores(int& magenta, int& cyan) {
+    openForReading("vorpelix.scr");
+    magenta = readNumber();
+    cyan = readNumber();
+    closeAllFiles();
+}
+} // namespace
+
+void chooseLevel(Game& game) {
+    for (;;) {
+        scanLevels(game);
+        pickLevel(game);
+        const std::string& name = game.levelNames[game.levelIndex - 1];
+        if (loadLevel(game, name)) return;
+        game.refusedLevels.insert(upperCase(name));
+    }
+}
+
+void drawFrame() {
+    fillBox(80, 0, 559, 479, 8);
+    drawBox(0, 460, 59, 479, 5);
+    fillBox(0, 460, 58, 478, 13);
+    drawBox(580, 0, 639, 19, 3);
+    fillBox(580, 0, 638, 18, 11);
+}
+
+void playTick(Game& game) {
+    tickItem(game);
+    pollSteering(game);
+    tickWorm(game, game.magenta);
+    tickWorm(game, game.cyan);
+    if (game.pendingSound != 0 && game.settings.soundEnabled) {
+        playMusic(game.soundEffects[game.pendingSound]);
+        game.pendingSound = 0; // a tick that starts a sound has no pacing wait
+    } else {
+        paceWait(game);
+    }
+    ++game.ticks;
+}
+
+bool roundOver(const Game& game) {
+    auto out = [](const Worm& w) { return w.dead || w.holeState == 2; };
+    return out(game.magenta) && out(game.cyan);
+}
+
+void playLevel(Game& game) {
+    chooseLevel(game);
+    prepareScreen();
+    buildTileBank(game.bank, gameTiles());
+    clearScreen();
+    int magentaScore = 0, cyanScore = 0;
+    readRunningScores(magentaScore, cyanScore);
+    if (magentaScore == 0 && cyanScore == 0) showTitle(game);
+    drawFrame();
+    parseLevel(game, game.level.levelRows);
+    calibrateSpeed(game);
+    resetPalette();
+    startWorms(game);
+    do {
+        playTick(game);
+    } while (!roundOver(game));
+    endRound(game);
+}
+
+void quitGame() {
+    openForWriting("vorpelix.scr");
+    writeNumber(0);
+    writeZoneGap();
+    writeNumber(0);
+    endLine();
+    closeAllFiles();
+    exitProgram();
+}

@@ -1,0 +1,93 @@
+// The round end: the wipe, the scores, the running-score file and the high-score table.
+#include "game.h"
+#include "highScores.h"
+
+#include <cmath>
+
+namespace {
+const char* const roundEndTune = "o3l64d<bgebgecgec<a>ec<af#>c<af#daf#d<b>f#d<bg>d";
+
+void wipePlayfield(const Game& game) {
+    for (int i = 0; i <= 239; ++i) {
+        drawBox(80 + i, i, 559 - i, 479 - i, 0);
+        countingLoop(game.waitCount / 5);
+    }
+}
+
+void showLevelName(const Game& game) {
+    setTextColor(15);
+    std::string title = game.level.levelTitle.substr(0, 24);
+    // 39 - length / 2, a half rounded to the even neighbour: 9, 10 and 11 letters all start at 34
+    int column = int(std::nearbyint(39.0 - double(title.size()) / 2));
+    moveTextCursor(1, column);
+    printText(title);
+    newLine();
+}
+
+void drawWormResult(const Game& game, const Worm& w, int top, int& roundScore) {
+    bool magenta = w.code == MagentaWorm;
+    drawBox(80, top, 89, top + 59, magenta ? 5 : 3);
+    fillBox(80, top, 88, top + 58, magenta ? 13 : 11);
+    fillBox(91, top, 139, top + 59, 8);
+    if (w.dead) {
+        pasteTile(100, top + 20, game.bank[tileDeadHead]);
+        roundScore /= 2; // never negative, so this rounds down
+    } else {
+        pasteTile(100, top + 20, game.bank[magenta ? tileMagentaHeadRight : tileCyanHeadRight]);
+    }
+}
+
+void writeRunningScores(int magenta, int cyan) {
+    openForWriting("vorpelix.scr");
+    writeNumber(magenta);
+    writeZoneGap();
+    writeNumber(cyan);
+    endLine();
+    closeAllFiles();
+}
+
+void printTotal(const Worm& w, int row, int total) {
+    setTextColor(w.dead ? 8 : (w.code == MagentaWorm ? 13 : 11));
+    moveTextCursor(row, 21);
+    printNumber(total);
+    newLine();
+}
+
+// A running score stays at 32767 instead of turning negative.
+int addScores(int running, int round) { return std::min(running + round, 32767); }
+} // namespace
+
+void endRound(Game& game) {
+    delaySeconds(1.5);
+    for (int i = 0; i < 50; ++i) pollKey(); // keys struck in the last moments of play
+    if (game.settings.soundEnabled) playMusic(roundEndTune);
+    wipePlayfield(game);
+    showLevelName(game);
+    int magentaRound = game.magenta.points - 10, cyanRound = game.cyan.points - 10;
+    drawWormResult(game, game.magenta, 40, magentaRound);
+    drawWormResult(game, game.cyan, 120, cyanRound);
+    openForReading("vorpelix.scr");
+    int magentaRunning = readNumber();
+    int cyanRunning = readNumber();
+    closeAllFiles();
+    int magentaTotal = addScores(magentaRunning, magentaRound);
+    int cyanTotal = addScores(cyanRunning, cyanRound);
+    writeRunningScores(game.magenta.dead ? 0 : magentaTotal, game.cyan.dead ? 0 : cyanTotal);
+    printTotal(game.magenta, 5, magentaTotal);
+    printTotal(game.cyan, 10, cyanTotal);
+    HighScoreTable table = loadHighScores();
+    showHighScores(game, table);
+    if (cyanTotal <= magentaTotal) {
+        offerHighScore(game, table, game.magenta, magentaTotal);
+        offerHighScore(game, table, game.cyan, cyanTotal);
+    } else {
+        offerHighScore(game, table, game.cyan, cyanTotal);
+        offerHighScore(game, table, game.magenta, magentaTotal);
+    }
+    saveHighScores(table);
+    for (;;) {
+        std::string key = waitKeys(1);
+        if (key == keyEscape) quitGame();
+        if (key == keyEnter) restartProgram();
+    }
+}

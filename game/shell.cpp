@@ -1,8 +1,0 @@
-#include "vorpelix.h"
-
-#include "platform.h"
-
-void runGame() {
-    setGraphicsMode();
-    exitProgram();
-}

@@ -1,0 +1,164 @@
+// The two worms: start, pace, one step, sinking into the hole, and death.
+#include "game.h"
+
+#include <algorithm>
+
+namespace {
+bool isMagenta(const Worm& w) { return w.code == MagentaWorm; }
+Tile bodyTile(const Worm& w) { return isMagenta(w) ? tileMagentaBody : tileCyanBody; }
+Tile headTile(const Worm& w) {
+    if (isMagenta(w)) return w.facing == 1 ? tileMagentaHeadLeft : tileMagentaHeadRight;
+    return w.facing == 1 ? tileCyanHeadLeft : tileCyanHeadRight;
+}
+int startX(const Worm& w) { return isMagenta(w) ? 3 : 20; }
+
+// Half the points, capped so that the tail never reaches past the 500-entry ring: a worm that
+// would grow longer than 499 cells stops growing (its points still count).
+int trailSpan(const Worm& w) { return std::min(w.points / 2, trailLength); }
+
+int ringIndex(int index) { return index < 1 ? index + trailLength : index; }
+
+void pasteInPanel(const Game& game, const Worm& w) {
+    int n = w.eatenCount;
+    if (isMagenta(w)) pasteTile(20 * (n / 23), 20 * (n % 23), game.bank.eatenIcon);
+    else pasteTile(620 - 20 * (n / 23), 460 - 20 * (n % 23), game.bank.eatenIcon);
+}
+
+void clearPanel(const Worm& w) {
+    if (isMagenta(w)) fillBox(0, 0, 59, 459, 0);
+    else fillBox(580, 20, 639, 479, 0);
+}
+
+Worm startingWorm(std::int16_t code) {
+    Worm w;
+    w.code = code;
+    w.headX = w.headY = std::int16_t(code == MagentaWorm ? 3 : 20);
+    w.facing = std::int16_t(code == MagentaWorm ? 2 : 1);
+    w.trailX.fill(-1);
+    w.trailY.fill(-1);
+    w.trailX[1] = w.headX;
+    w.trailY[1] = w.headY;
+    return w;
+}
+
+void eat(Game& game, Worm& w, std::int16_t code) {
+    int x = w.headX, y = w.headY;
+    bool currentItem = game.item.present && x == game.item.currentItemX && y == game.item.currentItemY;
+    if (code == Food3 || code == Food4) w.poopCountdown = 8;
+    // The item may be blinked off right now: put its picture back before taking the icon.
+    if (currentItem && game.item.itemTimer <= 100) pasteTile(80 + 20 * x, 20 * y, game.bank.blinkImage);
+    game.bank.eatenIcon = captureTile(80 + 20 * x, 20 * y, 98 + 20 * x, 18 + 20 * y);
+    pasteInPanel(game, w);
+    game.pendingSound = std::int16_t(code - 10);
+    ++w.eatenCount;
+    if (w.points < INT16_MAX) ++w.points;
+    if (w.eatenCount == 69) {
+        w.maxPace = true;
+        w.eatenCount = 0;
+        clearPanel(w);
+    }
+    if (currentItem) placeItem(game);
+}
+
+void moveTail(Game& game, Worm& w) {
+    int tailIndex = ringIndex(w.writeIndex - trailSpan(w));
+    int tx = w.trailX[tailIndex], ty = w.trailY[tailIndex];
+    if (tx == -1 || ty == -1) return;
+    if (w.poopCountdown == 1) {
+        drawCell(game, tx, ty, tilePoop);
+        setCell(game.playfield, tx, ty, Poop);
+        game.pendingSound = 5;
+    } else if (cellAt(game.playfield, tx, ty) != Poop) {
+        drawCell(game, tx, ty, tileEmpty);
+        setCell(game.playfield, tx, ty, Empty);
+    }
+}
+
+void recordHead(Worm& w) {
+    w.trailX[w.writeIndex] = w.headX;
+    w.trailY[w.writeIndex] = w.headY;
+    if (++w.writeIndex == trailLength + 1) w.writeIndex = 1;
+}
+
+void sinkStep(Game& game, Worm& w) {
+    drawCell(game, w.headX, w.headY, bodyTile(w));
+    setCell(game.playfield, w.headX, w.headY, Wall); // solid for the other worm while in use
+    if (++w.writeIndex == trailLength + 1) w.writeIndex = 1;
+    int tailIndex = ringIndex(w.writeIndex - trailSpan(w));
+    int tx = w.trailX[tailIndex], ty = w.trailY[tailIndex];
+    if (tx != -1 && ty != -1) {
+        drawCell(game, tx, ty, tileEmpty);
+        setCell(game.playfield, tx, ty, Empty);
+    }
+    game.item.itemTimer = 1000;
+    if (tx == w.headX && ty == w.headY) { // the last cell has gone in
+        drawCell(game, tx, ty, tileHole);
+        setCell(game.playfield, tx, ty, Hole);
+        w.holeState = 2;
+    }
+}
+} // namespace
+
+void startWorms(Game& game) {
+    game.item.itemsPlaced = 0;
+    game.magenta = startingWorm(MagentaWorm);
+    game.cyan = startingWorm(CyanWorm);
+    setCell(game.playfield, 3, 3, MagentaWorm);
+    setCell(game.playfield, 20, 20, CyanWorm);
+    placeItem(game);
+    drawCell(game, 3, 3, tileMagentaHeadRight);
+    drawCell(game, 20, 20, tileCyanHeadLeft);
+}
+
+void tickWorm(Game& game, Worm& w) {
+    if (w.dx == 0 && w.dy == 0) return; // never steered: neither moves nor counts
+    if (--w.stepCountdown > 0) return;
+    stepWorm(game, w);
+    w.stepCountdown = w.maxPace ? 5 : game.paceTable[w.eatenCount];
+}
+
+void stepWorm(Game& game, Worm& w) {
+    w.turned = false;
+    if (w.dead || w.holeState == 2) return;
+    if (w.holeState == 1) return sinkStep(game, w);
+    drawCell(game, w.headX, w.headY, bodyTile(w));
+    w.poopCountdown = std::int16_t(std::max(0, w.poopCountdown - 1));
+    w.headX = std::int16_t(w.headX + w.dx);
+    w.headY = std::int16_t(w.headY + w.dy);
+    if (w.headX < 0 || w.headX >= fieldSize || w.headY < 0 || w.headY >= fieldSize) {
+        w.headX = std::int16_t(w.headX - w.dx);
+        w.headY = std::int16_t(w.headY - w.dy);
+        return killWorm(game, w);
+    }
+    std::int16_t code = cellAt(game.playfield, w.headX, w.headY);
+    if (code >= 1 && code <= 3) { // the tail moves later in the step, so it is solid too
+        w.headX = std::int16_t(w.headX - w.dx);
+        w.headY = std::int16_t(w.headY - w.dy);
+        return killWorm(game, w);
+    }
+    if (code == Hole) {
+        w.holeState = 1;
+        game.pendingSound = 8;
+    } else if (code >= 11 && code <= 19) {
+        eat(game, w, code);
+    }
+    drawCell(game, w.headX, w.headY, headTile(w));
+    recordHead(w);
+    moveTail(game, w);
+    if (cellAt(game.playfield, w.headX, w.headY) == Poop) return killWorm(game, w);
+    setCell(game.playfield, w.headX, w.headY, w.code);
+}
+
+void killWorm(Game& game, Worm& w) {
+    game.pendingSound = 5;
+    w.dead = true;
+    drawCell(game, w.headX, w.headY, tileDeadHead);
+    if (w.headX == startX(w) && w.headY == startX(w)) return; // the body keeps its colours
+    int remaining = trailSpan(w);
+    int i = ringIndex(w.writeIndex - 2);
+    do {
+        if (w.trailX[i] != -1 && w.trailY[i] != -1) drawCell(game, w.trailX[i], w.trailY[i], tileDeadBody);
+        i = i - 1 == 0 ? trailLength : i - 1;
+        --remaining;
+    } while (remaining > 2);
+}

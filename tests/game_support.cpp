@@ -1,0 +1,99 @@
+#include "game_support.h"
+
+std::array<std::string, levelSize> levelRows(const std::vector<CellMark>& marks) {
+    std::array<std::string, levelSize> rows;
+    rows.fill(std::string(levelSize, '.'));
+    for (const auto& m : marks) rows[m.y][m.x] = m.c;
+    return rows;
+}
+
+std::string levelFileBytes(const std::array<std::string, levelSize>& rows, const std::string& title) {
+    std::string out;
+    for (const auto& row : rows) out += row + "\r\n";
+    return out + "\"" + title + "\"\r\n";
+}
+
+std::string scoreFileBytes(int magenta, int cyan) {
+    std::string first = formatNumber(magenta);
+    return first + std::string(14 - first.size() % 14, ' ') + formatNumber(cyan) + "\r\n";
+}
+
+std::string tableFileBytes(const std::array<int, 5>& scores) {
+    std::string out;
+    for (int i = 0; i < 5; ++i) {
+        std::string line = " 3 " + std::string(11, ' ') + formatNumber(scores[i]);
+        line += std::string(14 - line.size() % 14, ' ') + "n" + std::to_string(i + 1);
+        out += line + "\r\n";
+    }
+    return out;
+}
+
+void prepareGameFolder(const TemporaryFolder& folder, int magentaScore, int cyanScore,
+                       const std::string& levelBytes) {
+    folder.write("only.vrx", levelBytes.empty() ? levelFileBytes(levelRows(), "Testi") : levelBytes);
+    folder.write("vorpelix.scr", scoreFileBytes(magentaScore, cyanScore));
+    folder.write("vorpelix.top", tableFileBytes({50, 40, 30, 20, 10}));
+}
+
+int runGameToExit() {
+    try {
+        runGame();
+    } catch (const ProgramExit& end) {
+        return end.status;
+    }
+    return -1;
+}
+
+long tickPoll(long tick, long base) { return base + 4 * tick; }
+
+void startRound(Game& game, const std::array<std::string, levelSize>& rows) {
+    fillSoundEffects(game);
+    fillPaceTable(game);
+    prepareScreen();
+    buildTileBank(game.bank, gameTiles());
+    clearScreen();
+    drawFrame();
+    parseLevel(game, rows);
+    game.waitCount = 0;
+    resetPalette();
+    startWorms(game);
+}
+
+bool cellShows(const Game& game, int x, int y, Tile tile) {
+    return captureTile(80 + 20 * x, 20 * y, 99 + 20 * x, 19 + 20 * y).pixels == game.bank[tile].pixels;
+}
+
+namespace {
+std::vector<Tile> tilesFor(const Game& game, int x, int y) {
+    switch (cellAt(game.playfield, x, y)) {
+    case Empty: return {tileEmpty};
+    case MagentaWorm:
+        return {tileMagentaBody, tileMagentaHeadLeft, tileMagentaHeadRight, tileDeadHead, tileDeadBody};
+    case CyanWorm: return {tileCyanBody, tileCyanHeadLeft, tileCyanHeadRight, tileDeadHead, tileDeadBody};
+    case Wall:
+        return {tileBlockWall, tileBrickWall, tileTreeWall, tileRockWall, tileMagentaBody, tileCyanBody};
+    case Food1: return {tileFood1};
+    case Food2: return {tileFood2};
+    case Food3: return {tileFood3};
+    case Food4: return {tileFood4};
+    case Hole: return {tileHole};
+    case Poop: return {tilePoop, tileDeadHead};
+    default: return {};
+    }
+}
+} // namespace
+
+::testing::AssertionResult screenMatchesPlayfield(const Game& game) {
+    for (int y = 0; y < fieldSize; ++y)
+        for (int x = 0; x < fieldSize; ++x) {
+            bool item = game.item.present && x == game.item.currentItemX && y == game.item.currentItemY;
+            if (item && game.item.itemTimer <= 100 && cellShows(game, x, y, tileEmpty)) continue;
+            bool shown = false;
+            for (Tile t : tilesFor(game, x, y)) shown = shown || cellShows(game, x, y, t);
+            if (!shown)
+                return ::testing::AssertionFailure()
+                       << "cell (" << x << ", " << y << ") with code " << cellAt(game.playfield, x, y)
+                       << " shows another picture after tick " << game.ticks;
+        }
+    return ::testing::AssertionSuccess();
+}

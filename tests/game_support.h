@@ -1,0 +1,43 @@
+// Helpers for driving vorpelix on the headless backend.
+#pragma once
+
+#include "game.h"
+#include "vorpelix.h"
+#include "support.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+// 24 rows of "." with the given cells changed: {x, y, character}.
+struct CellMark {
+    int x, y;
+    char c;
+};
+std::array<std::string, levelSize> levelRows(const std::vector<CellMark>& marks = {});
+// The bytes of a level file with these rows and name.
+std::string levelFileBytes(const std::array<std::string, levelSize>& rows, const std::string& title);
+// vorpelix.scr as the game writes it.
+std::string scoreFileBytes(int magenta, int cyan);
+// A vorpelix.top of five entries of kind 3 with these scores, named "n1".."n5".
+std::string tableFileBytes(const std::array<int, 5>& scores);
+
+// A game folder with one level (or the given files), running scores and a table.
+void prepareGameFolder(const TemporaryFolder& folder, int magentaScore = 0, int cyanScore = 0,
+                       const std::string& levelBytes = "");
+
+// Runs the whole game until it ends; returns its exit status.
+int runGameToExit();
+
+// The key that pollSteering reads in the first pass of tick `tick` of a round (counting polls
+// from the start of the round's first tick at poll `base`).
+long tickPoll(long tick, long base = 0);
+
+// A game record with the tile bank built and a round started on `rows`, as the round loop does
+// it, but without a title picture or calibration.
+void startRound(Game& game, const std::array<std::string, levelSize>& rows = levelRows());
+
+// True when the 20 x 20 pixels of cell (x, y) are those of `tile`.
+bool cellShows(const Game& game, int x, int y, Tile tile);
+// Every cell's picture matches its code (the item may be blinked off).
+::testing::AssertionResult screenMatchesPlayfield(const Game& game);
