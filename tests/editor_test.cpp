@@ -1,0 +1,867 @@
+// vorpedit driven by scripted keys on the headless screen: what its user sees and the files it
+// writes. Each run ends either through the menu's "5" or, where the screen of a moment is wanted,
+// where the editor waits for a key the script does not hold.
+#include "game.h"
+#include "screen.h"
+#include "support.h"
+#include "tileBank.h"
+#include "vorpedit.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+namespace {
+using Rows = std::array<std::string, levelSize>;
+
+Rows emptyRows() {
+    Rows rows;
+    rows.fill(std::string(levelSize, '.'));
+    return rows;
+}
+
+Rows filledRows(char c) {
+    Rows rows;
+    rows.fill(std::string(levelSize, c));
+    return rows;
+}
+
+std::string levelBytes(const Rows& rows, const std::string& title) {
+    std::string out;
+    for (const auto& row : rows) out += row + "\r\n";
+    return out + "\"" + title + "\"\r\n";
+}
+
+// A level with a little of everything: every level character, and characters of no tile.
+Rows mixedRows() {
+    Rows rows = emptyRows();
+    rows[0] = "1234#%&!:.x@1234#%&!:.?~";
+    rows[3] = "###%...................."; // a wall under the magenta head
+    rows[5] = ":::::::::::::::::::::::!";
+    rows[20] = "....................1..."; // food under the cyan head
+    rows[23] = "%%%%%%%%%%%%%%%%%%%%%%%%";
+    return rows;
+}
+
+const std::string prompt8Open = "avattavan kentt\x84tiedoston nimi (enint. 8 merkki\x84): ";
+const std::string prompt8Save = "anna kentt\x84tiedostolle nimi (enint. 8 merkki\x84): ";
+const std::string prompt24 = "anna kent\x84lle nimi (enint. 24 merkki\x84):";
+const std::string menuTitle = "vorpelix kentt\x84"
+                              "editori v1.0";
+const std::vector<std::string> menuEntries = {"1. tallenna", "2. avaa", "3. aloita uusi",
+                                              "4. takaisin editoriin", "5. lopetus"};
+
+struct Cell {
+    int column, row;
+    bool operator==(const Cell&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Cell& c) {
+    return out << "(" << c.column << ", " << c.row << ")";
+}
+
+class Editor : public PlatformTest {
+  protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        // Reference pictures drawn by the same platform code the editor uses.
+        setGraphicsMode();
+        buildTileBank(bank, editorTiles());
+        clearScreen();
+        setTextColor(15);
+        for (int c = 0; c < 256; ++c) {
+            moveTextCursor(1, 1);
+            printText(std::string(1, char(c)));
+            glyphs[c] = captureTile(0, 0, 7, 15).pixels;
+        }
+        black = TileImage{20, 20, std::vector<std::uint8_t>(400, 0)};
+        commandLine();
+    }
+
+    // A fresh platform for the next run, with this command line; call it before scripting keys.
+    void commandLine(const std::vector<std::string>& arguments = {}) {
+        HeadlessOptions options;
+        options.arguments = arguments;
+        headlessReset(options);
+        nextPoll = 0;
+    }
+    // Keys arrive one at a time, as typed, so that none is lost to the full key buffer.
+    void press(const std::string& key, int times = 1) {
+        for (int i = 0; i < times; ++i) headlessKey(key, nextPoll++);
+    }
+    void type(const std::string& text) {
+        for (char c : text) press(std::string(1, c));
+    }
+    void save(const std::string& fileName, const std::string& title) {
+        press(keyEscape), press("1"), type(fileName + "\r"), type(title + "\r"), press(" ");
+    }
+    void open(const std::string& name) { press(keyEscape), press("2"), type(name + "\r"); }
+    void quit() { press(keyEscape), press("5"); }
+
+    void runToExit() {
+        try {
+            startEditor();
+            ADD_FAILURE() << "startEditor returned";
+        } catch (const ProgramExit& end) {
+            EXPECT_EQ(end.status, 0) << end.message;
+        } catch (const HeadlessStarved&) {
+            ADD_FAILURE() << "the editor waits for a key after the script";
+        }
+    }
+    // Runs until the editor waits for a key that the script does not hold: every scripted key
+    // has been taken, and the screen is the one the user sees at that moment.
+    void runUntilWaiting() {
+        try {
+            startEditor();
+            ADD_FAILURE() << "startEditor returned";
+        } catch (const ProgramExit& end) {
+            ADD_FAILURE() << "the editor ended: " << end.message;
+        } catch (const HeadlessStarved&) {}
+        EXPECT_EQ(headlessScriptedKeysLeft(), 0);
+        EXPECT_EQ(headlessBufferedKeys(), 0);
+    }
+
+    std::vector<std::uint8_t> pixelsOf(int x, int y, int width, int height) const {
+        return captureTile(x, y, x + width - 1, y + height - 1).pixels;
+    }
+    static std::vector<std::uint8_t> inverted(std::vector<std::uint8_t> pixels) {
+        for (auto& p : pixels) p ^= 15;
+        return pixels;
+    }
+    std::vector<std::uint8_t> cellPixels(int column, int row) const {
+        return pixelsOf(80 + 20 * column, 20 * row, 20, 20);
+    }
+
+    // What a cell shows: its level character, 'M' and 'C' for the heads, ' ' for black.
+    char decodeCell(int column, int row, bool& underCursor) const {
+        static const std::pair<char, Tile> pictures[] = {{'1', tileFood1},
+                                                         {'2', tileFood2},
+                                                         {'3', tileFood3},
+                                                         {'4', tileFood4},
+                                                         {'#', tileBlockWall},
+                                                         {'%', tileBrickWall},
+                                                         {'&', tilePoop},
+                                                         {'!', tileTreeWall},
+                                                         {':', tileRockWall},
+                                                         {'.', tileEmpty},
+                                                         {'M', tileMagentaHeadRight},
+                                                         {'C', tileCyanHeadLeft}};
+        auto pixels = cellPixels(column, row);
+        for (bool cursor : {false, true}) {
+            auto shown = cursor ? inverted(pixels) : pixels;
+            underCursor = cursor;
+            if (shown == black.pixels) return ' ';
+            for (const auto& [c, tile] : pictures)
+                if (shown == bank[tile].pixels) return c;
+        }
+        return '?';
+    }
+    Rows screenRows() const {
+        Rows rows;
+        bool cursor = false;
+        for (int r = 0; r < levelSize; ++r) {
+            rows[r].clear();
+            for (int c = 0; c < levelSize; ++c) rows[r] += decodeCell(c, r, cursor);
+        }
+        return rows;
+    }
+    // The cells shown in inverted colours.
+    std::vector<Cell> cursorCells() const {
+        std::vector<Cell> cells;
+        bool cursor = false;
+        for (int r = 0; r < levelSize; ++r)
+            for (int c = 0; c < levelSize; ++c)
+                if (decodeCell(c, r, cursor) != '?' && cursor) cells.push_back({c, r});
+        return cells;
+    }
+    // The playfield as it should look for these rows.
+    static Rows expectedScreen(Rows rows) {
+        for (auto& row : rows)
+            for (char& c : row)
+                if (tileOfLevelCharacter(c) < 0) c = ' ';
+        rows[3][3] = 'M';
+        rows[20][20] = 'C';
+        return rows;
+    }
+    // The attribute pixel (x, y) of the playfield has for these rows (x, y from 0 to 479).
+    std::uint8_t expectedFieldPixel(const Rows& rows, int x, int y) const {
+        int c = x / 20, r = y / 20;
+        int tile = tileOfLevelCharacter(rows[r][c]);
+        if (c == 3 && r == 3) tile = tileMagentaHeadRight;
+        if (c == 20 && r == 20) tile = tileCyanHeadLeft;
+        return tile < 0 ? 0 : bank[Tile(tile)].pixels[(y % 20) * 20 + x % 20];
+    }
+    // The menu's half-size copy at x 0-239, y 0-239 against the rows.
+    ::testing::AssertionResult copyShows(const Rows& rows) const {
+        for (int j = 0; j < 240; ++j)
+            for (int i = 0; i < 240; ++i)
+                if (pixelAt(i, j) != expectedFieldPixel(rows, 2 * i, 2 * j))
+                    return ::testing::AssertionFailure() << "copy differs at " << i << ", " << j;
+        return ::testing::AssertionSuccess();
+    }
+
+    // The character a text cell shows, printable ASCII preferred; '?' when it matches none.
+    char decodeText(int row, int column) const {
+        auto pixels = pixelsOf((column - 1) * 8, (row - 1) * 16, 8, 16);
+        for (auto& p : pixels) p = p ? 15 : 0;
+        for (int pass = 0; pass < 2; ++pass)
+            for (int c = 0; c < 256; ++c) {
+                bool ascii = c >= 0x20 && c < 0x7F;
+                if (ascii == (pass == 0) && glyphs[c] == pixels) return char(c);
+            }
+        return '?';
+    }
+    std::string rowText(int row, int fromColumn = 1, int toColumn = 80) const {
+        std::string text;
+        for (int column = fromColumn; column <= toColumn; ++column) text += decodeText(row, column);
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+    // The text at (row, column) exactly as printText draws it in that colour on black.
+    ::testing::AssertionResult showsText(int row, int column, const std::string& text,
+                                         int colour) const {
+        for (size_t i = 0; i < text.size(); ++i) {
+            auto pixels = pixelsOf((column - 1 + int(i)) * 8, (row - 1) * 16, 8, 16);
+            const auto& glyph = glyphs[static_cast<unsigned char>(text[i])];
+            for (size_t p = 0; p < pixels.size(); ++p)
+                if (pixels[p] != (glyph[p] ? colour : 0))
+                    return ::testing::AssertionFailure()
+                           << "row " << row << " reads \"" << rowText(row) << "\"";
+        }
+        return ::testing::AssertionSuccess();
+    }
+    // The first text row from `from` on that starts with the text, 0 when none does.
+    int rowStartingWith(const std::string& text, int from = 1) const {
+        for (int row = from; row <= textRows; ++row)
+            if (rowText(row, 1, int(text.size())) == text) return row;
+        return 0;
+    }
+    // The lit pixels of the text row show the colour through the palette: the screen is in view.
+    ::testing::AssertionResult shownInView(int row, int colour) const {
+        int lit = 0;
+        for (int y = (row - 1) * 16; y < row * 16; ++y)
+            for (int x = 0; x < screenWidth; ++x)
+                if (pixelAt(x, y) == colour) {
+                    ++lit;
+                    if (headlessShownColour(x, y) != screen::standardColour(colour))
+                        return ::testing::AssertionFailure() << "hidden at " << x << ", " << y;
+                }
+        if (lit == 0) return ::testing::AssertionFailure() << "no text on row " << row;
+        return ::testing::AssertionSuccess();
+    }
+    bool blackArea(int x1, int y1, int x2, int y2) const {
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x)
+                if (pixelAt(x, y) != 0) return false;
+        return true;
+    }
+
+    void expectMenu(const std::string& title) const {
+        std::string heading = menuTitle + (title.empty() ? "" : " (" + title + ")");
+        EXPECT_TRUE(showsText(17, 1, heading, 7));
+        EXPECT_EQ(rowText(17), heading);
+        EXPECT_EQ(rowText(18), "");
+        for (int i = 0; i < 5; ++i) EXPECT_TRUE(showsText(19 + i, 1, menuEntries[i], 7));
+    }
+
+    // The game takes the file as it takes a level of its own folder.
+    void expectGameAccepts(const std::string& fileName, const Rows& rows,
+                           const std::string& title) const {
+        LevelFile read = readLevelFile(fileName);
+        EXPECT_TRUE(levelRowsValid(read));
+        Game game;
+        game.settings.commandText = "/K:" + upperCase(fileName.substr(0, fileName.size() - 4));
+        chooseLevel(game);
+        EXPECT_EQ(game.levelNames[game.levelIndex - 1], fileName);
+        EXPECT_EQ(game.level.levelRows, rows);
+        EXPECT_EQ(game.level.levelTitle, title);
+    }
+
+    long nextPoll = 0;
+    TileBank bank;
+    TileImage black;
+    std::array<std::vector<std::uint8_t>, 256> glyphs;
+};
+
+// ---- Start-up and the editing screen ----
+
+TEST_F(Editor, TheTilesItDrawsDifferFromEachOther) {
+    std::set<std::vector<std::uint8_t>> pictures = {black.pixels};
+    for (Tile t :
+         {tileFood1, tileFood2, tileFood3, tileFood4, tileBlockWall, tileBrickWall, tilePoop,
+          tileTreeWall, tileRockWall, tileEmpty, tileMagentaHeadRight, tileCyanHeadLeft}) {
+        EXPECT_EQ(bank[t].width, 20);
+        pictures.insert(bank[t].pixels);
+        pictures.insert(inverted(bank[t].pixels));
+    }
+    EXPECT_EQ(pictures.size(), 2u * 12 + 1); // else the screen checks below could not tell them
+}
+
+TEST_F(Editor, StartsWithAnEmptyLevelTheHeadsAndThePanel) {
+    runUntilWaiting();
+    EXPECT_EQ(screenRows(), expectedScreen(emptyRows()));
+    EXPECT_EQ(cursorCells(), std::vector<Cell>{Cell{0, 0}});
+    EXPECT_EQ(cellPixels(0, 0), inverted(bank[tileEmpty].pixels));
+    const char* digits = "1234567890";
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_TRUE(showsText(1 + 2 * i, 1, std::string(1, digits[i]), 7));
+        int top = i == 9 ? 290 : 32 * i;
+        EXPECT_EQ(pixelsOf(16, top, 20, 20),
+                  bank[paintKeyOf(std::string(1, digits[i]))->tile].pixels)
+            << "palette tile of key " << digits[i];
+    }
+    EXPECT_TRUE(showsText(21, 1, "ESC: menu", 7));
+    EXPECT_TRUE(showsText(23, 1, "SPACE:", 7));
+    EXPECT_TRUE(showsText(24, 1, "maal.tila", 7));
+    EXPECT_TRUE(blackArea(0, 400, 79, 479)); // no paint-mode indicator
+    EXPECT_TRUE(blackArea(36, 0, 79, 319));
+    EXPECT_TRUE(blackArea(560, 0, 639, 479));
+    // The palette is back to normal: the screen is in view.
+    for (int a = 0; a < 16; ++a) {
+        fillBox(600, 0, 600, 0, a);
+        EXPECT_EQ(headlessShownColour(600, 0), screen::standardColour(a));
+    }
+}
+
+TEST_F(Editor, LevelShowsItsTilesWithBlackForOtherCharactersAndTheHeadsOnTop) {
+    folder.write("sekalai.vrx", levelBytes(mixedRows(), "Sekalainen"));
+    commandLine({"sekalai"});
+    runUntilWaiting();
+    EXPECT_EQ(screenRows(), expectedScreen(mixedRows()));
+    EXPECT_EQ(cursorCells(), std::vector<Cell>{Cell{0, 0}});
+}
+
+TEST_F(Editor, CommandLineNamesTheLevelWithItsWholeTailCutToEightCharacters) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string fileName;
+    } cases[] = {
+        {{"metsa"}, "metsa.vrx"},
+        {{"metsaXYZW"}, "metsaXYZ.vrx"},
+        {{"kaksi", "sanaa"}, "kaksi sa.vrx"},
+        {{"a.b"}, "a.b.vrx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        TemporaryFolder here;
+        here.write(c.fileName, levelBytes(mixedRows(), "Mets\x84"));
+        commandLine(c.arguments);
+        press(keyEscape);
+        runUntilWaiting();
+        EXPECT_TRUE(copyShows(mixedRows()));
+        expectMenu("Mets\x84");
+    }
+}
+
+TEST_F(Editor, CommandLineFileThatIsRefusedGivesAnEmptyLevelAfterAKey) {
+    Rows shortRow = mixedRows(), longRow = mixedRows();
+    shortRow[7] = std::string(23, '#');
+    longRow[7] = std::string(25, '#');
+    struct Case {
+        std::string name, content, message;
+    } cases[] = {
+        {"lyhyt", levelBytes(shortRow, "x"), "tiedosto lyhyt.vrx ei ole vorpelix-kentt\x84."},
+        {"pitka", levelBytes(longRow, "x"), "tiedosto pitka.vrx ei ole vorpelix-kentt\x84."},
+        {"puuttuu", "", "tiedostoa puuttuu.vrx ei voi avata."},
+        {"vajaa", levelBytes(mixedRows(), "x").substr(0, 24 * 26), // no 25th line
+         "tiedostoa vajaa.vrx ei voi avata."},
+        {"kansio", "", "tiedostoa kansio.vrx ei voi avata."},
+        {"ala/taso", levelBytes(mixedRows(), "x"), "tiedostoa ala/taso.vrx ei voi avata."},
+        {"ohjaus\x01", levelBytes(mixedRows(), "x"), "tiedostoa ohjaus\x01.vrx ei voi avata."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder here;
+        std::filesystem::create_directory(here.path() / "kansio.vrx");
+        std::filesystem::create_directory(here.path() / "ala");
+        if (!c.content.empty()) here.write(c.name + ".vrx", c.content);
+        commandLine({c.name});
+        runUntilWaiting();
+        // Written on the black start-up screen, in view.
+        EXPECT_TRUE(showsText(1, 1, c.message, 15));
+        EXPECT_EQ(rowText(1), c.message);
+        EXPECT_TRUE(blackArea(0, 16, 639, 479));
+        EXPECT_TRUE(shownInView(1, 15));
+
+        commandLine({c.name});
+        press("x");
+        runUntilWaiting();
+        EXPECT_EQ(screenRows(), expectedScreen(emptyRows()));
+        EXPECT_EQ(cursorCells(), std::vector<Cell>{Cell{0, 0}});
+    }
+}
+
+// ---- Cursor and painting ----
+
+TEST_F(Editor, CursorInvertsOnlyItsCellAndStaysInsideTheField) {
+    struct Case {
+        std::vector<std::string> keys;
+        Cell cursor;
+    } cases[] = {
+        {{keyLeft, keyUp}, {0, 0}},
+        {{keyRight, keyDown, keyRight}, {2, 1}},
+        {{keyRight, keyRight, keyRight, keyDown, keyDown, keyDown}, {3, 3}}, // over the head
+        {std::vector<std::string>(30, keyRight), {23, 0}},
+        {std::vector<std::string>(30, keyDown), {0, 23}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.cursor));
+        folder.write("sekalai.vrx", levelBytes(mixedRows(), ""));
+        commandLine({"sekalai"});
+        for (const auto& key : c.keys) press(key);
+        runUntilWaiting();
+        EXPECT_EQ(screenRows(), expectedScreen(mixedRows()));
+        EXPECT_EQ(cursorCells(), std::vector<Cell>{c.cursor});
+    }
+}
+
+// Each case runs twice: once to look at the screen, once to save and read the file.
+struct PaintCase {
+    const char* what;
+    Rows start;
+    std::vector<std::string> keys;
+    Rows expected;
+    Cell cursor;
+};
+
+std::vector<PaintCase> paintCases() {
+    std::vector<PaintCase> cases;
+    auto times = [](int n, const std::string& key) { return std::vector<std::string>(n, key); };
+    auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    {
+        PaintCase c{"every digit paints its character", emptyRows(), {}, emptyRows(), {10, 0}};
+        for (char d : std::string("1234567890"))
+            c.keys.push_back(std::string(1, d)), c.keys.push_back(keyRight);
+        c.expected[0] = "1234#%&!:." + std::string(14, '.');
+        cases.push_back(c);
+    }
+    {
+        PaintCase c{"paint mode with key 0 erases; switching it on paints nothing",
+                    filledRows('#'),
+                    {" ", keyRight, keyRight, keyDown},
+                    filledRows('#'),
+                    {2, 1}};
+        c.expected[0][1] = c.expected[0][2] = c.expected[1][2] = '.';
+        cases.push_back(c);
+    }
+    {
+        PaintCase c{"up in the top row paints the cell again",
+                    emptyRows(),
+                    {keyRight, "5", keyLeft, " ", keyUp},
+                    emptyRows(),
+                    {0, 0}};
+        c.start[0][0] = '1';
+        c.expected[0] = "##" + std::string(22, '.');
+        cases.push_back(c);
+    }
+    {
+        PaintCase c{"painting passes over the magenta head's cell",
+                    emptyRows(),
+                    join({times(3, keyDown), {"5", " "}, times(5, keyRight)}),
+                    emptyRows(),
+                    {5, 3}};
+        c.start[3][3] = '1';
+        c.expected[3] = "###1##" + std::string(18, '.');
+        cases.push_back(c);
+    }
+    {
+        PaintCase c{
+            "a digit on the cyan head's cell neither paints nor selects",
+            emptyRows(),
+            join({times(20, keyDown), times(19, keyRight), {"2", keyRight, "7", " ", keyRight}}),
+            emptyRows(),
+            {21, 20}};
+        c.start[20][20] = 'x';
+        c.expected[20] = std::string(19, '.') + "2x2..";
+        cases.push_back(c);
+    }
+    {
+        PaintCase c{"a digit in paint mode paints at once and the moves repeat it",
+                    emptyRows(),
+                    {" ", keyRight, "5", keyDown, keyDown},
+                    emptyRows(),
+                    {1, 2}};
+        c.expected[0][1] = c.expected[1][1] = c.expected[2][1] = '#';
+        cases.push_back(c);
+    }
+    {
+        PaintCase c{"moves at the edges paint the edge cell again",
+                    emptyRows(),
+                    join({{"6", " ", keyLeft, keyUp}, times(30, keyRight), times(30, keyDown)}),
+                    emptyRows(),
+                    {23, 23}};
+        c.expected[0] = std::string(24, '%');
+        for (int r = 1; r < 24; ++r) c.expected[r][23] = '%';
+        cases.push_back(c);
+    }
+    {
+        PaintCase c{"SPACE twice leaves paint mode off",
+                    mixedRows(),
+                    {"5", " ", " ", keyRight, keyDown},
+                    mixedRows(),
+                    {1, 1}};
+        c.expected[0][0] = '#';
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+TEST_F(Editor, PaintingChangesTheCellsOnScreenAndInTheFile) {
+    for (const auto& c : paintCases()) {
+        SCOPED_TRACE(c.what);
+        folder.write("alku.vrx", levelBytes(c.start, "Alku"));
+        commandLine({"alku"});
+        for (const auto& key : c.keys) press(key);
+        runUntilWaiting();
+        EXPECT_EQ(screenRows(), expectedScreen(c.expected));
+        EXPECT_EQ(cursorCells(), std::vector<Cell>{c.cursor});
+
+        commandLine({"alku"});
+        for (const auto& key : c.keys) press(key);
+        save("loppu", "Loppu");
+        quit();
+        runToExit();
+        EXPECT_EQ(folder.read("loppu.vrx"), levelBytes(c.expected, "Loppu"));
+        EXPECT_EQ(folder.read("alku.vrx"), levelBytes(c.start, "Alku"));
+    }
+}
+
+TEST_F(Editor, SpaceShowsAndBlanksThePaintModeIndicator) {
+    for (int presses = 1; presses <= 4; ++presses) {
+        SCOPED_TRACE(presses);
+        commandLine();
+        press(" ", presses);
+        runUntilWaiting();
+        if (presses % 2 == 1) {
+            EXPECT_TRUE(showsText(26, 1, "<MAALAUS>", 7));
+            EXPECT_EQ(rowText(26, 1, 10), "<MAALAUS>");
+        } else {
+            EXPECT_TRUE(blackArea(0, 400, 79, 415));
+        }
+        EXPECT_EQ(screenRows(), expectedScreen(emptyRows()));
+    }
+}
+
+// ---- The menu ----
+
+TEST_F(Editor, BackFromEveryMenuCommandPaintModeIsOffTheKeyIsZeroAndTheCursorStays) {
+    Rows start = filledRows('1');
+    Rows painted = start;
+    painted[0][1] = painted[0][2] = '#';
+    struct Case {
+        const char* what;
+        std::vector<std::string> menuKeys;
+        Rows before; // the level when editing resumes
+    } cases[] = {
+        {"4", {"4"}, painted},
+        {"ESC", {keyEscape}, painted},
+        {"save", {"1", "tallessa\r", "\r", " "}, painted},
+        {"open", {"2", "alku\r"}, start},
+        {"new", {"3"}, emptyRows()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.write("alku.vrx", levelBytes(start, ""));
+        commandLine({"alku"});
+        press(keyRight), press("5"), press(" "), press(keyRight), press(keyEscape);
+        for (const auto& key : c.menuKeys) type(key);
+        press(keyRight);             // would paint "#" if paint mode had survived
+        press(" "), press(keyRight); // paints the current key's character
+        runUntilWaiting();
+        Rows expected = c.before;
+        expected[0][4] = '.';
+        EXPECT_EQ(screenRows(), expectedScreen(expected));
+        EXPECT_EQ(cursorCells(), std::vector<Cell>{Cell{4, 0}});
+    }
+}
+
+TEST_F(Editor, MenuShowsTheShrunkPlayfieldWithoutCursorAndTheFiveCommands) {
+    folder.write("metsa.vrx", levelBytes(mixedRows(), "Mets\x84"));
+    commandLine({"metsa"});
+    press(keyRight), press(keyDown), press(keyEscape);
+    runUntilWaiting();
+    EXPECT_TRUE(copyShows(mixedRows()));
+    expectMenu("Mets\x84");
+    for (int row = 24; row <= 30; ++row) EXPECT_EQ(rowText(row), "") << row;
+    EXPECT_TRUE(blackArea(240, 0, 639, 255));
+    EXPECT_TRUE(blackArea(0, 240, 239, 255));
+    EXPECT_TRUE(blackArea(0, 384, 639, 479));
+}
+
+TEST_F(Editor, MenuIgnoresOtherKeysAndFiveEndsAtOnceWithoutSaving) {
+    folder.write("metsa.vrx", levelBytes(mixedRows(), "Mets\x84"));
+    const std::vector<std::string> strays = {"6", "a", keyUp, keyLeft, keyEnter, "0", " ", "\x84"};
+    commandLine({"metsa"});
+    press("5"), press(keyEscape);
+    for (const auto& key : strays) press(key);
+    runUntilWaiting();
+    Rows painted = mixedRows();
+    painted[0][0] = '#';
+    EXPECT_TRUE(copyShows(painted));
+    expectMenu("Mets\x84");
+    EXPECT_EQ(rowText(25), "");
+
+    commandLine({"metsa"});
+    press("5"), press(keyEscape);
+    for (const auto& key : strays) press(key);
+    press("4");
+    runUntilWaiting();
+    EXPECT_EQ(screenRows(), expectedScreen(painted));
+
+    commandLine({"metsa"});
+    press("5"), press(keyEscape);
+    for (const auto& key : strays) press(key);
+    press("5"), press("1"), type("x\r\r ");
+    runToExit();
+    EXPECT_EQ(headlessScriptedKeysLeft() + headlessBufferedKeys(), 5); // nothing after "5" read
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"metsa.vrx"});
+    EXPECT_EQ(folder.read("metsa.vrx"), levelBytes(mixedRows(), "Mets\x84"));
+}
+
+TEST_F(Editor, NewLevelDropsTheRowsAndTheName) {
+    folder.write("metsa.vrx", levelBytes(mixedRows(), "Mets\x84"));
+    commandLine({"metsa"});
+    press(keyEscape), press("3"), press(keyEscape);
+    runUntilWaiting();
+    EXPECT_TRUE(copyShows(emptyRows()));
+    expectMenu("");
+}
+
+// ---- Saving and opening ----
+
+TEST_F(Editor, SaveDialogueAsksBothNamesAndConfirms) {
+    press(keyEscape), press("1"), type("metsa\r"), type("Mets\x84\r");
+    runUntilWaiting();
+    EXPECT_TRUE(showsText(25, 1, prompt8Save + "metsa", 7));
+    EXPECT_TRUE(showsText(26, 1, prompt24, 7));
+    EXPECT_TRUE(showsText(27, 1, "Mets\x84", 7));
+    EXPECT_TRUE(showsText(28, 1, "tallennettu nimell\x84 metsa.vrx.", 7));
+    EXPECT_EQ(rowText(28), "tallennettu nimell\x84 metsa.vrx.");
+    EXPECT_EQ(rowText(29), "");
+    EXPECT_EQ(folder.read("metsa.vrx"), levelBytes(emptyRows(), "Mets\x84"));
+}
+
+TEST_F(Editor, SavedLevelOpensAgainWithTheSameRowsAndName) {
+    const std::string letters30 = "abcdefghijklmnopqrstuvwxyz0123";
+    struct Case {
+        std::string typedFile, typedTitle, fileName, title;
+    } cases[] = {
+        {"metsa", "Mets\x84", "metsa.vrx", "Mets\x84"},
+        {"ABCDEFGHIJ", letters30, "ABCDEFGH.vrx", letters30.substr(0, 24)},
+        {"12345678", letters30.substr(0, 24), "12345678.vrx", letters30.substr(0, 24)},
+        {"pilkku", "yksi, kaksi", "pilkku.vrx", "yksi, kaksi"},
+        {"tyhja", "", "tyhja.vrx", ""},
+        {"a.b", "piste", "a.b.vrx", "piste"},
+    };
+    Rows painted = emptyRows();
+    painted[0] = "#%" + std::string(22, '.');
+    painted[1] = ":!" + std::string(22, '.');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        TemporaryFolder here;
+        commandLine();
+        press("5"), press(keyRight), press("6"), press(keyDown), press("8"), press(keyLeft);
+        press("9");
+        save(c.typedFile, c.typedTitle);
+        press(keyEscape), press("3"); // an empty level, so that the open has to bring it all back
+        open(c.typedFile);
+        press(keyEscape);
+        runUntilWaiting();
+        EXPECT_EQ(here.read(c.fileName), levelBytes(painted, c.title));
+        EXPECT_TRUE(copyShows(painted));
+        expectMenu(c.title);
+        expectGameAccepts(c.fileName, painted, c.title);
+    }
+}
+
+TEST_F(Editor, OpenedFilesAreTakenByTheReadingRuleAndSavedBackUnchanged) {
+    Rows rows = mixedRows();
+    struct Case {
+        const char* what;
+        std::string content, title;
+    } cases[] = {
+        {"thirty lines",
+         levelBytes(rows, "Pitk\x84") + "loppu\r\n" + std::string(23, '#') +
+             "\r\n\"\"\r\nx\r\n\r\n",
+         "Pitk\x84"},
+        {"unquoted name", levelBytes(rows, "").substr(0, 24 * 26) + "  Nimi, muuta\r\n", "Nimi"},
+        {"inner quote", levelBytes(rows, "a\"b"), "a"},
+        {"comma in quotes", levelBytes(rows, "a, b"), "a, b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder here;
+        here.write("luettu.vrx", c.content);
+        commandLine();
+        open("luettu");
+        press(keyEscape);
+        runUntilWaiting();
+        EXPECT_TRUE(copyShows(rows));
+        expectMenu(c.title);
+
+        commandLine();
+        open("luettu");
+        save("takaisin", c.title);
+        quit();
+        runToExit();
+        EXPECT_EQ(here.read("takaisin.vrx"), levelBytes(rows, c.title));
+        EXPECT_EQ(here.read("luettu.vrx"), c.content);
+        expectGameAccepts("takaisin.vrx", rows, c.title);
+    }
+}
+
+TEST_F(Editor, OpenDialogueListsTheLevelFiles) {
+    folder.write("eka.vrx", levelBytes(emptyRows(), ""));
+    folder.write("TOKA.VRX", levelBytes(emptyRows(), ""));
+    folder.write("muistio.txt", "x");
+    press(keyEscape), press("2"), type("ek");
+    runUntilWaiting();
+    std::string list = rowText(25);
+    EXPECT_NE(list.find("eka.vrx"), std::string::npos) << list;
+    EXPECT_NE(list.find("TOKA.VRX"), std::string::npos) << list;
+    EXPECT_EQ(list.find("muistio"), std::string::npos) << list;
+    EXPECT_TRUE(showsText(26, 1, prompt8Open + "ek", 7));
+}
+
+TEST_F(Editor, FileWithARowOfWrongLengthIsRefusedForAnEmptyLevel) {
+    for (int length : {23, 25}) {
+        SCOPED_TRACE(length);
+        Rows bad = mixedRows();
+        bad[7] = std::string(length, '#');
+        folder.write("huono.vrx", levelBytes(bad, "Huono"));
+        folder.write("vanha.vrx", levelBytes(mixedRows(), "Vanha"));
+        commandLine({"vanha"});
+        open("huono");
+        runUntilWaiting();
+        std::string message = "tiedosto huono.vrx ei ole vorpelix-kentt\x84.";
+        int row = rowStartingWith(message, 25);
+        ASSERT_GT(row, 25);
+        EXPECT_TRUE(showsText(row - 1, 1, prompt8Open + "huono", 7));
+        EXPECT_TRUE(showsText(row, 1, message, 7));
+
+        commandLine({"vanha"});
+        open("huono");
+        press(" "), press(keyEscape);
+        runUntilWaiting();
+        EXPECT_TRUE(copyShows(emptyRows()));
+        expectMenu("");
+    }
+}
+
+// ---- Files that cannot be opened or written, and long dialogue ----
+
+TEST_F(Editor, FileThatCannotBeOpenedLeavesTheLevelBeingEdited) {
+    struct Case {
+        std::string typed, fileName;
+    } cases[] = {
+        {"puuttuu", "puuttuu.vrx"}, // no such file
+        {"vajaa", "vajaa.vrx"},     // 24 lines only
+        {"kansio", "kansio.vrx"},   // a folder
+        {"ala/taso", "ala/taso.vrx"}, {"../vanha", "../vanha.vrx"}, {"a\\b", "a\\b.vrx"},
+    };
+    Rows painted = mixedRows();
+    painted[0][0] = '#';
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TemporaryFolder here;
+        here.write("vanha.vrx", levelBytes(mixedRows(), "Vanha"));
+        here.write("vajaa.vrx", levelBytes(mixedRows(), "").substr(0, 24 * 26));
+        here.write("a\\b.vrx", levelBytes(emptyRows(), "")); // a valid level all the same
+        std::filesystem::create_directory(here.path() / "kansio.vrx");
+        std::filesystem::create_directory(here.path() / "ala");
+        here.write("ala/taso.vrx", levelBytes(emptyRows(), ""));
+        commandLine({"vanha"});
+        press("5");
+        open(c.typed);
+        runUntilWaiting();
+        std::string message = "tiedostoa " + c.fileName + " ei voi avata.";
+        int row = rowStartingWith(message, 25);
+        ASSERT_GT(row, 0);
+        EXPECT_TRUE(showsText(row, 1, message, 7));
+
+        commandLine({"vanha"});
+        press("5");
+        open(c.typed);
+        press(keyUp); // any key answers the message
+        press(keyEscape);
+        runUntilWaiting();
+        EXPECT_TRUE(copyShows(painted));
+        expectMenu("Vanha");
+    }
+}
+
+TEST_F(Editor, SaveThatFailsLeavesTheLevelAndTheFolderAsTheyWere) {
+    struct Case {
+        std::string typed, fileName;
+    } cases[] = {
+        {"kansio", "kansio.vrx"}, // a folder stands in the file's place
+        {"ala/x", "ala/x.vrx"},
+        {"../x", "../x.vrx"},
+        {"a\\b", "a\\b.vrx"},
+    };
+    Rows painted = mixedRows();
+    painted[0][0] = '#';
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TemporaryFolder here;
+        here.write("vanha.vrx", levelBytes(mixedRows(), "Vanha"));
+        std::filesystem::create_directory(here.path() / "kansio.vrx");
+        std::filesystem::create_directory(here.path() / "ala");
+        auto listing = [&] {
+            std::vector<std::string> names;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(here.path()))
+                names.push_back(entry.path().string());
+            std::sort(names.begin(), names.end());
+            return names;
+        };
+        auto before = listing();
+        commandLine({"vanha"});
+        press("5"), press(keyEscape), press("1"), type(c.typed + "\r"), type("Uusi\r");
+        runUntilWaiting();
+        std::string message = "tiedostoa " + c.fileName + " ei voi tallentaa.";
+        EXPECT_TRUE(showsText(28, 1, message, 7));
+        EXPECT_EQ(rowText(28), message);
+
+        commandLine({"vanha"});
+        press("5"), press(keyEscape), press("1"), type(c.typed + "\r"), type("Uusi\r");
+        press(" "), press(keyEscape);
+        runUntilWaiting();
+        EXPECT_TRUE(copyShows(painted));
+        expectMenu("Vanha");
+        EXPECT_EQ(listing(), before);
+        EXPECT_FALSE(std::filesystem::exists(here.path().parent_path() / "x.vrx"));
+    }
+}
+
+TEST_F(Editor, DialoguePastTheLastRowScrollsAndEditingGoesOn) {
+    for (int i = 0; i < 40; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "taso%02d.vrx", i);
+        folder.write(name, levelBytes(emptyRows(), ""));
+    }
+    folder.write("taso07.vrx", levelBytes(mixedRows(), "Seitsem\x84n"));
+    press(keyEscape), press("2"), type("taso07");
+    runUntilWaiting();
+    EXPECT_TRUE(showsText(30, 1, prompt8Open + "taso07", 7));
+    EXPECT_EQ(rowText(30), prompt8Open + "taso07");
+    EXPECT_NE(rowText(29).find("taso39.vrx"), std::string::npos) << rowText(29);
+
+    commandLine();
+    press(keyEscape), press("2"), type("taso07\r");
+    runUntilWaiting();
+    EXPECT_EQ(screenRows(), expectedScreen(mixedRows()));
+    EXPECT_TRUE(showsText(21, 1, "ESC: menu", 7));
+
+    commandLine();
+    press(keyEscape), press("2"), type("taso07\r"), press(keyEscape);
+    runUntilWaiting();
+    EXPECT_TRUE(copyShows(mixedRows()));
+    expectMenu("Seitsem\x84n");
+}
+
+} // namespace
