@@ -58,6 +58,9 @@ struct Cell {
 std::ostream& operator<<(std::ostream& out, const Cell& c) {
     return out << "(" << c.column << ", " << c.row << ")";
 }
+std::vector<Cell> cursorOn(int column, int row) {
+    return {Cell{column, row}};
+}
 
 class Editor : public PlatformTest {
   protected:
@@ -298,15 +301,20 @@ TEST_F(Editor, TheTilesItDrawsDifferFromEachOther) {
 TEST_F(Editor, StartsWithAnEmptyLevelTheHeadsAndThePanel) {
     runUntilWaiting();
     EXPECT_EQ(screenRows(), expectedScreen(emptyRows()));
-    EXPECT_EQ(cursorCells(), std::vector<Cell>{Cell{0, 0}});
+    EXPECT_EQ(cursorCells(), cursorOn(0, 0));
     EXPECT_EQ(cellPixels(0, 0), inverted(bank[tileEmpty].pixels));
-    const char* digits = "1234567890";
+    const struct {
+        char digit;
+        Tile tile;
+        int top;
+    } palette[] = {{'1', tileFood1, 0},  {'2', tileFood2, 32},      {'3', tileFood3, 64},
+                   {'4', tileFood4, 96}, {'5', tileBlockWall, 128}, {'6', tileBrickWall, 160},
+                   {'7', tilePoop, 192}, {'8', tileTreeWall, 224},  {'9', tileRockWall, 256},
+                   {'0', tileEmpty, 290}};
     for (int i = 0; i < 10; ++i) {
-        EXPECT_TRUE(showsText(1 + 2 * i, 1, std::string(1, digits[i]), 7));
-        int top = i == 9 ? 290 : 32 * i;
-        EXPECT_EQ(pixelsOf(16, top, 20, 20),
-                  bank[paintKeyOf(std::string(1, digits[i]))->tile].pixels)
-            << "palette tile of key " << digits[i];
+        EXPECT_TRUE(showsText(1 + 2 * i, 1, std::string(1, palette[i].digit), 7));
+        EXPECT_EQ(pixelsOf(16, palette[i].top, 20, 20), bank[palette[i].tile].pixels)
+            << "palette tile of key " << palette[i].digit;
     }
     EXPECT_TRUE(showsText(21, 1, "ESC: menu", 7));
     EXPECT_TRUE(showsText(23, 1, "SPACE:", 7));
@@ -326,7 +334,7 @@ TEST_F(Editor, LevelShowsItsTilesWithBlackForOtherCharactersAndTheHeadsOnTop) {
     commandLine({"sekalai"});
     runUntilWaiting();
     EXPECT_EQ(screenRows(), expectedScreen(mixedRows()));
-    EXPECT_EQ(cursorCells(), std::vector<Cell>{Cell{0, 0}});
+    EXPECT_EQ(cursorCells(), cursorOn(0, 0));
 }
 
 TEST_F(Editor, CommandLineNamesTheLevelWithItsWholeTailCutToEightCharacters) {
@@ -385,7 +393,7 @@ TEST_F(Editor, CommandLineFileThatIsRefusedGivesAnEmptyLevelAfterAKey) {
         press("x");
         runUntilWaiting();
         EXPECT_EQ(screenRows(), expectedScreen(emptyRows()));
-        EXPECT_EQ(cursorCells(), std::vector<Cell>{Cell{0, 0}});
+        EXPECT_EQ(cursorCells(), cursorOn(0, 0));
     }
 }
 
@@ -409,7 +417,7 @@ TEST_F(Editor, CursorInvertsOnlyItsCellAndStaysInsideTheField) {
         for (const auto& key : c.keys) press(key);
         runUntilWaiting();
         EXPECT_EQ(screenRows(), expectedScreen(mixedRows()));
-        EXPECT_EQ(cursorCells(), std::vector<Cell>{c.cursor});
+        EXPECT_EQ(cursorCells(), cursorOn(c.cursor.column, c.cursor.row));
     }
 }
 
@@ -516,7 +524,7 @@ TEST_F(Editor, PaintingChangesTheCellsOnScreenAndInTheFile) {
         for (const auto& key : c.keys) press(key);
         runUntilWaiting();
         EXPECT_EQ(screenRows(), expectedScreen(c.expected));
-        EXPECT_EQ(cursorCells(), std::vector<Cell>{c.cursor});
+        EXPECT_EQ(cursorCells(), cursorOn(c.cursor.column, c.cursor.row));
 
         commandLine({"alku"});
         for (const auto& key : c.keys) press(key);
@@ -573,7 +581,7 @@ TEST_F(Editor, BackFromEveryMenuCommandPaintModeIsOffTheKeyIsZeroAndTheCursorSta
         Rows expected = c.before;
         expected[0][4] = '.';
         EXPECT_EQ(screenRows(), expectedScreen(expected));
-        EXPECT_EQ(cursorCells(), std::vector<Cell>{Cell{4, 0}});
+        EXPECT_EQ(cursorCells(), cursorOn(4, 0));
     }
 }
 
@@ -664,15 +672,23 @@ TEST_F(Editor, SavedLevelOpensAgainWithTheSameRowsAndName) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fileName);
         TemporaryFolder here;
-        commandLine();
-        press("5"), press(keyRight), press("6"), press(keyDown), press("8"), press(keyLeft);
-        press("9");
-        save(c.typedFile, c.typedTitle);
+        auto paintAndSave = [&] {
+            commandLine();
+            press("5"), press(keyRight), press("6"), press(keyDown), press("8"), press(keyLeft);
+            press("9");
+            save(c.typedFile, c.typedTitle);
+        };
+        paintAndSave();
+        press(keyEscape);
+        runUntilWaiting();
+        EXPECT_EQ(here.read(c.fileName), levelBytes(painted, c.title));
+        expectMenu(c.title); // the name as saved, at once
+
+        paintAndSave();
         press(keyEscape), press("3"); // an empty level, so that the open has to bring it all back
         open(c.typedFile);
         press(keyEscape);
         runUntilWaiting();
-        EXPECT_EQ(here.read(c.fileName), levelBytes(painted, c.title));
         EXPECT_TRUE(copyShows(painted));
         expectMenu(c.title);
         expectGameAccepts(c.fileName, painted, c.title);

@@ -1,5 +1,7 @@
 #include "game_support.h"
 
+#include "tileText.h"
+
 std::array<std::string, levelSize> levelRows(const std::vector<CellMark>& marks) {
     std::array<std::string, levelSize> rows;
     rows.fill(std::string(levelSize, '.'));
@@ -81,15 +83,39 @@ std::vector<Tile> tilesFor(const Game& game, int x, int y) {
     default: return {};
     }
 }
+
+// Pixel positions at which every two tiles of the bank differ somewhere: comparing a cell at
+// these alone tells which whole tile was pasted there.
+std::vector<int> telltalePixels(const TileBank& bank) {
+    std::vector<int> chosen;
+    auto apart = [&](int a, int b) {
+        for (int p : chosen)
+            if (bank.tiles[a].pixels[p] != bank.tiles[b].pixels[p]) return true;
+        return false;
+    };
+    for (int a = 0; a < gameTileCount; ++a)
+        for (int b = a + 1; b < gameTileCount; ++b)
+            for (int p = 0; p < tileSize * tileSize && !apart(a, b); ++p)
+                if (bank.tiles[a].pixels[p] != bank.tiles[b].pixels[p]) chosen.push_back(p);
+    return chosen;
+}
+
+bool cellLooksLike(const Game& game, int x, int y, Tile tile, const std::vector<int>& telltales) {
+    for (int p : telltales)
+        if (pixelAt(80 + 20 * x + p % 20, 20 * y + p / 20) != game.bank[tile].pixels[p]) return false;
+    return true;
+}
 } // namespace
 
 ::testing::AssertionResult screenMatchesPlayfield(const Game& game) {
+    static const std::vector<int> telltales = telltalePixels(game.bank);
     for (int y = 0; y < fieldSize; ++y)
         for (int x = 0; x < fieldSize; ++x) {
             bool item = game.item.present && x == game.item.currentItemX && y == game.item.currentItemY;
-            if (item && game.item.itemTimer <= 100 && cellShows(game, x, y, tileEmpty)) continue;
+            if (item && game.item.itemTimer <= 100 && cellLooksLike(game, x, y, tileEmpty, telltales))
+                continue;
             bool shown = false;
-            for (Tile t : tilesFor(game, x, y)) shown = shown || cellShows(game, x, y, t);
+            for (Tile t : tilesFor(game, x, y)) shown = shown || cellLooksLike(game, x, y, t, telltales);
             if (!shown)
                 return ::testing::AssertionFailure()
                        << "cell (" << x << ", " << y << ") with code " << cellAt(game.playfield, x, y)

@@ -4,9 +4,13 @@
 #include <random>
 #include <sstream>
 
-TemporaryFolder::TemporaryFolder() : previous(std::filesystem::current_path()) {
+TemporaryFolder::TemporaryFolder(const std::filesystem::path& under)
+    : previous(std::filesystem::current_path()) {
     std::random_device seed;
-    auto base = std::filesystem::temp_directory_path();
+    std::error_code error;
+    auto base = !under.empty() && std::filesystem::is_directory(under, error)
+                    ? under
+                    : std::filesystem::temp_directory_path();
     do {
         folder = base / ("vorpelix-test-" + std::to_string(seed()));
     } while (!std::filesystem::create_directory(folder));

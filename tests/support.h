@@ -9,7 +9,8 @@
 
 class TemporaryFolder {
   public:
-    TemporaryFolder();
+    // In the system's temporary folder, or below `base` (for example a memory file system).
+    explicit TemporaryFolder(const std::filesystem::path& base = {});
     ~TemporaryFolder();
     void write(const std::string& name, const std::string& bytes) const;
     std::string read(const std::string& name) const;

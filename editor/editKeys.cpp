@@ -1,0 +1,62 @@
+// The editing screen's keys: the XOR cursor, the arrows, the digits, SPACE and ESC.
+#include "editor.h"
+
+#include <algorithm>
+
+namespace {
+// Moves the cursor for an arrow key, clamped into the field; true for every arrow key, also
+// when the cursor stays where it was.
+bool moveCursor(EditorState& state, const std::string& key) {
+    int dColumn = 0, dRow = 0;
+    if (key == keyUp)
+        dRow = -1;
+    else if (key == keyLeft)
+        dColumn = -1;
+    else if (key == keyRight)
+        dColumn = 1;
+    else if (key == keyDown)
+        dRow = 1;
+    else
+        return false;
+    state.cursorColumn = std::clamp(state.cursorColumn + dColumn, 0, levelSize - 1);
+    state.cursorRow = std::clamp(state.cursorRow + dRow, 0, levelSize - 1);
+    return true;
+}
+
+void switchPaintMode(EditorState& state) {
+    state.paintMode = 1 - state.paintMode;
+    moveTextCursor(26, 1);
+    printText(state.paintMode == 1 ? "<MAALAUS>" : "         ");
+    newLine();
+}
+
+// The worms' fixed start cells: the cursor may stand there, but nothing is painted.
+bool onProtectedCell(const EditorState& state) {
+    return (state.cursorColumn == 3 && state.cursorRow == 3) ||
+           (state.cursorColumn == 20 && state.cursorRow == 20);
+}
+} // namespace
+
+void paintCell(EditorState& state, const PaintKey& key) {
+    pasteTile(cellX(state.cursorColumn), cellY(state.cursorRow), state.bank[key.tile]);
+    state.level.levelRows[state.cursorRow][state.cursorColumn] = key.levelCharacter;
+}
+
+// Runs until ESC; the caller then opens the menu.
+void editKeyLoop(EditorState& state) {
+    for (;;) {
+        int x = cellX(state.cursorColumn), y = cellY(state.cursorRow);
+        pasteTileXor(x, y, state.cursorImage);
+        std::string key = waitKey();
+        pasteTileXor(x, y, state.cursorImage);
+        bool moved = moveCursor(state, key);
+        if (key == keyEscape) return;
+        if (key == keySpace) switchPaintMode(state);
+        if (onProtectedCell(state)) continue;
+        if (state.paintMode == 1 && moved) key = std::string(1, state.currentKey);
+        if (const PaintKey* paint = paintKeyOf(key)) {
+            paintCell(state, *paint);
+            state.currentKey = paint->key;
+        }
+    }
+}

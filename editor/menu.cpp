@@ -1,0 +1,132 @@
+// The menu over the shrunk playfield, and saving and opening level files.
+#include "editor.h"
+
+namespace {
+constexpr int fileNameLimit = 8;
+
+std::string composedFileName(const std::string& typed) {
+    return typed.substr(0, fileNameLimit) + ".vrx";
+}
+
+// A file name must stay in the current folder: without this test "../x" or "/tmp/x" would read
+// or write files anywhere, and a control character would make a file name no one can type.
+bool fileNameAllowed(const std::string& fileName) {
+    for (unsigned char c : fileName)
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
+// The key that answers a message; waitKeys(1) would leave an arrow's scan code behind, to be
+// taken as a key of its own by whatever reads the keyboard next.
+void waitForAnyKey() {
+    waitKey();
+}
+
+// The file cannot be read or written: the level in memory stays as it is.
+void reportFileTrouble(const std::string& fileName, const std::string& whatFailed) {
+    printText("tiedostoa ");
+    printText(fileName);
+    printText(whatFailed);
+    newLine();
+    waitForAnyKey();
+}
+
+const std::string cannotOpen = " ei voi avata.";
+const std::string cannotSave = " ei voi tallentaa.";
+
+void printMenu(const EditorState& state) {
+    moveTextCursor(17, 1);
+    setTextColor(7);
+    printText("vorpelix kentt\x84"
+              "editori v1.0");
+    if (!state.level.levelTitle.empty()) {
+        printText(" (");
+        printText(state.level.levelTitle);
+        printText(")");
+    }
+    newLine();
+    newLine();
+    for (const char* entry :
+         {"1. tallenna", "2. avaa", "3. aloita uusi", "4. takaisin editoriin", "5. lopetus"}) {
+        printText(entry);
+        newLine();
+    }
+    newLine();
+}
+} // namespace
+
+// The playfield shrinks into a half-size copy at the top left, column pair by column pair.
+void shrinkPlayfield() {
+    for (int x = 0; x < 480; x += 2) {
+        for (int y = 0; y < 480; y += 2) setPixel(x / 2, y / 2, pixelAt(playfieldLeft + x, y));
+        drawBox(playfieldLeft + x, 0, playfieldLeft + 1 + x, screenHeight - 1, 0);
+    }
+}
+
+// Returns after the chosen command; the caller goes back to editing.
+void showMenu(EditorState& state) {
+    fillBox(0, 0, playfieldLeft - 1, screenHeight - 1, 0);
+    shrinkPlayfield();
+    printMenu(state);
+    for (;;) {
+        // waitKey takes an arrow key whole, so that its scan code is not read as a menu key.
+        std::string key = waitKey();
+        if (key == "1") return saveLevel(state);
+        if (key == "2") return openLevel(state);
+        if (key == "3") return newLevel(state);
+        if (key == "4" || key == keyEscape) return;
+        if (key == "5") exitProgram();
+        // Any other key is ignored: ending the editor on a stray key would lose the level.
+    }
+}
+
+void saveLevel(EditorState& state) {
+    std::string typed = readKeyboardLine("anna kentt\x84tiedostolle nimi (enint. 8 merkki\x84): ");
+    printText("anna kent\x84lle nimi (enint. 24 merkki\x84):");
+    newLine();
+    LevelFile saved = state.level;
+    saved.levelTitle = readKeyboardLine().substr(0, levelTitleLimit);
+    std::string fileName = composedFileName(typed);
+    if (!fileNameAllowed(fileName)) return reportFileTrouble(fileName, cannotSave);
+    try {
+        writeLevelFile(fileName, saved);
+    } catch (const FileFailure&) {
+        // Uncaught, the failure would end the editor and lose the level.
+        return reportFileTrouble(fileName, cannotSave);
+    }
+    state.level.levelTitle = saved.levelTitle;
+    printText("tallennettu nimell\x84 ");
+    printText(fileName);
+    printText(".");
+    newLine();
+    waitForAnyKey();
+}
+
+void openLevel(EditorState& state) {
+    printFileList("*.vrx");
+    loadLevelFile(state,
+                  readKeyboardLine("avattavan kentt\x84tiedoston nimi (enint. 8 merkki\x84): "));
+}
+
+void loadLevelFile(EditorState& state, const std::string& name) {
+    std::string fileName = composedFileName(name);
+    if (!fileNameAllowed(fileName)) return reportFileTrouble(fileName, cannotOpen);
+    LevelFile read;
+    try {
+        read = readLevelFile(fileName);
+    } catch (const FileFailure&) {
+        // Missing, unreadable or shorter than 25 lines; uncaught, it would end the editor and
+        // lose the level being edited.
+        return reportFileTrouble(fileName, cannotOpen);
+    }
+    if (!levelRowsValid(read)) {
+        printText("tiedosto ");
+        printText(fileName);
+        printText(" ei ole vorpelix-kentt\x84.");
+        newLine();
+        waitForAnyKey();
+        newLevel(state);
+        return;
+    }
+    state.level = read;
+}
