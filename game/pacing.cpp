@@ -2,28 +2,38 @@
 #include "game.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
-void countingLoop(float limit) {
+// Never inlined: measuring and waiting must run the very same machine code.
+[[gnu::noinline]] void countingLoop(float limit) {
     // A 64-bit counter counts every pass exactly (a float counter stops growing at 2^24, which
-    // would never end a long wait), and the empty asm keeps the optimiser from dropping the loop.
+    // would never end a long wait). Each pass is a short chain of dependent multiplications: its
+    // speed hardly changes with what the other cores and threads do, where an empty pass can run
+    // at twice or half its measured speed. The empty asm keeps the optimiser from dropping it.
     const std::int64_t passes = limit >= 1 ? std::int64_t(std::floor(double(limit))) : 0;
-    for (std::int64_t counter = 1; counter <= passes; ++counter) asm volatile("" : "+r"(counter));
+    std::uint64_t chain = 1;
+    for (std::int64_t counter = 1; counter <= passes; ++counter)
+        for (int link = 0; link < 4; ++link) {
+            chain = chain * 3 + 1;
+            asm volatile("" : "+r"(chain));
+        }
 }
 
 void calibrateSpeed(Game& game) {
     constexpr float passes = 50000;
     delaySeconds(0.1);
     countingLoop(passes); // warm the cache and the clock up first
-    // The fastest of several runs: one run is easily off by half on a busy or waking machine.
-    double elapsed = 0;
-    for (int run = 0; run < 7; ++run) {
+    // The median of several runs: one run is easily off by half on a busy or waking machine.
+    std::array<double, 15> runs{};
+    for (double& run : runs) {
         microTimerStart();
         countingLoop(passes);
-        double measured = microTimerRead();
-        elapsed = run == 0 ? measured : std::min(elapsed, measured);
+        run = microTimerRead();
     }
+    std::nth_element(runs.begin(), runs.begin() + runs.size() / 2, runs.end());
+    double elapsed = runs[runs.size() / 2];
     float tickMicroseconds = 9000.0f / (float(game.settings.speedPercent) / 100.0f);
     game.waitCount = tickMicroseconds * passes / float(std::max(elapsed, 0.001));
 }
