@@ -1,0 +1,172 @@
+// Program start and end, the host thread with its event loop, and the signals between the
+// program logic and the host thread.
+#include "sdlhost.h"
+
+#include "../core/cp437.h"
+#include "../core/files.h"
+#include "../core/host.h"
+#include "../core/screen.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+namespace {
+using sdlhost::Clock;
+
+// After a close, a program that has not ended by then (a long computation that calls no
+// keyboard, delay or music operation) is ended by the host. Files are written whole or not at
+// all, so this leaves none half-written.
+constexpr auto closeGrace = std::chrono::seconds(2);
+
+struct Host {
+    std::string programName = "vorpelix";
+    std::thread thread;
+    std::atomic<bool> open{false};      // the window exists
+    std::atomic<bool> stop{false};      // platformFinish asks the host thread to end
+    std::atomic<bool> finishing{false}; // the logic thread has reached platformFinish
+    std::string failure;                // written before `stop`, read by the host after it
+    Clock::time_point closedAt{};       // host thread only
+};
+Host hostSide;
+
+void handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        sdlhost::requestQuit();
+        break;
+    case SDL_KEYDOWN:
+    case SDL_TEXTINPUT:
+        sdlhost::handleKeyEvent(event);
+        break;
+    default:
+        sdlhost::handleWindowEvent(event);
+        break;
+    }
+}
+
+void endIfStuck(Clock::time_point now) {
+    if (hostSide.closedAt != Clock::time_point{} && !hostSide.finishing &&
+        now - hostSide.closedAt > closeGrace)
+        std::_Exit(0);
+}
+
+void runEventLoop() {
+    auto nextLook = Clock::now();
+    while (!hostSide.stop) {
+        auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextLook - Clock::now());
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, int(std::clamp<long>(wait.count(), 1, 20)))) {
+            handleEvent(event);
+            while (SDL_PollEvent(&event)) handleEvent(event);
+            sdlhost::releaseHeldKey();
+        }
+        auto now = Clock::now();
+        nextLook = sdlhost::presentIfDue(now);
+        endIfStuck(now);
+    }
+}
+
+void runHost(std::promise<std::string> opened) {
+    std::string error = sdlhost::openWindow();
+    hostSide.open = error.empty();
+    opened.set_value(error);
+    if (hostSide.open) {
+        runEventLoop();
+        if (!hostSide.failure.empty() && hostSide.closedAt == Clock::time_point{})
+            sdlhost::showFailure(hostSide.failure);
+    }
+    hostSide.open = false;
+    sdlhost::closeWindow();
+    SDL_TLSCleanup(); // SDL keeps per-thread data, and it did not start this thread
+}
+
+void stopHost(const std::string& failure) {
+    if (!hostSide.thread.joinable()) return;
+    hostSide.failure = failure;
+    hostSide.stop = true;
+    SDL_Event wake{};
+    wake.type = SDL_USEREVENT;
+    SDL_PushEvent(&wake); // ends the host's wait for events at once
+    hostSide.thread.join();
+}
+
+// Messages of the platform name the program already; others get its name in front.
+std::string messageLine(const std::string& message) {
+    const std::string& name = hostSide.programName;
+    if (message.compare(0, name.size() + 1, name + ":") == 0) return message;
+    return name + ": " + message;
+}
+} // namespace
+
+sdlhost::Signals& sdlhost::signals() {
+    static Signals instance;
+    return instance;
+}
+
+const std::string& sdlhost::programName() {
+    return hostSide.programName;
+}
+bool sdlhost::windowOpen() {
+    return hostSide.open;
+}
+
+void sdlhost::requestQuit() {
+    if (hostSide.closedAt == Clock::time_point{}) hostSide.closedAt = Clock::now();
+    auto& s = signals();
+    {
+        std::lock_guard lock(s.mutex);
+        s.quit = true;
+    }
+    s.changed.notify_all();
+}
+
+void sdlhost::throwIfQuit() {
+    std::lock_guard lock(signals().mutex);
+    if (signals().quit) throw ProgramExit{0, ""};
+}
+
+void sdlhost::waitUntil(Clock::time_point deadline) {
+    auto& s = signals();
+    std::unique_lock lock(s.mutex);
+    s.changed.wait_until(lock, deadline, [&] { return s.quit; });
+    if (s.quit) throw ProgramExit{0, ""};
+}
+
+void platformStart(int argc, char** argv, const std::string& programName) {
+    hostSide.programName = programName;
+    std::string tail;
+    for (int i = 1; i < argc; ++i) tail += (i > 1 ? " " : "") + std::string(argv[i]);
+    files::setCommandTail(cp437::fromUtf8(tail));
+}
+
+int platformFinish(const ProgramExit& end) {
+    hostSide.finishing = true;
+    if (!end.message.empty()) std::fprintf(stderr, "%s\n", messageLine(end.message).c_str());
+    sdlhost::closeSpeaker();
+    stopHost(end.message);
+    if (SDL_WasInit(0) != 0) SDL_Quit();
+    std::fflush(stdout);
+    return end.status;
+}
+
+void setGraphicsMode() {
+    screen::reset();
+    screen::state().graphicsMode = true;
+    if (hostSide.thread.joinable()) return; // the window is open already
+    std::promise<std::string> opened;
+    auto result = opened.get_future();
+    hostSide.thread = std::thread(runHost, std::move(opened));
+    std::string error = result.get();
+    if (error.empty()) return;
+    hostSide.thread.join();
+    throw ProgramExit{1, hostSide.programName + ": cannot open the window: " + error};
+}
+
+void host::consoleWrite(const std::string& utf8) {
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    std::fflush(stdout);
+}

@@ -1,0 +1,65 @@
+// What the files of the SDL backend share. SDL stays inside this folder: platform.h never sees it.
+//
+// Two threads: the program logic runs on the main thread, and a host thread, started by
+// setGraphicsMode(), owns the window, pumps SDL's events and presents the screen buffer. They
+// meet only in the relaxed atomics of the screen buffer and in the signals below.
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace sdlhost {
+using Clock = std::chrono::steady_clock;
+
+// One lock and one condition for everything the logic thread waits on, so that every wait wakes
+// at once when the window closes.
+struct Signals {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::string> keys; // keys as pollKey() returns them
+    bool quit = false;            // the window was closed
+};
+Signals& signals();
+
+// host.cpp
+const std::string& programName();
+bool windowOpen();
+void requestQuit(); // host thread: the user closed the window
+// Logic thread: ends the program (ProgramExit{0, ""}) once the window has been closed.
+void throwIfQuit();
+// Logic thread: sleeps until `deadline`, but ends the program at once when the window closes.
+void waitUntil(Clock::time_point deadline);
+
+// window.cpp, host thread only
+std::string openWindow(); // "" or why it failed
+void closeWindow();
+void handleWindowEvent(const SDL_Event& event);
+void toggleFullScreen();
+// Presents the screen when it changed or was uncovered, at most 60 times a second; returns when
+// to look again.
+Clock::time_point presentIfDue(Clock::time_point now);
+void showFailure(const std::string& message);
+int fittingScale(int usableWidth, int usableHeight);
+SDL_Rect screenArea(int outputWidth, int outputHeight);
+
+// keyboard.cpp
+struct PcKey {
+    std::string key;         // as pollKey() delivers it; "" when the press brings no key
+    bool unlessText = false; // a text input of the same key press replaces it
+};
+// The key a key press brings; characters come as text input instead.
+PcKey sdlKeyToPcKey(SDL_Keycode key);
+// The keys that a text input brings: one per character that code page 437 can show.
+std::vector<std::string> textToPcKeys(const std::string& utf8);
+void handleKeyEvent(const SDL_Event& event); // host thread
+void releaseHeldKey();                       // host thread, after each round of events
+
+// speaker.cpp, logic thread
+void closeSpeaker();
+} // namespace sdlhost
