@@ -64,6 +64,12 @@ long playRandomRound(std::mt19937& chance, long tickLimit) {
     return ticks;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long soakTicks = 200'000; // the sanitizers make every tick several times slower
+#else
+constexpr long soakTicks = 1'000'000;
+#endif
+
 TEST(Soak, AMillionTicksOfRandomPlayWithRestarts) {
     TemporaryFolder folder("/dev/shm"); // every round end writes two files; keep that quick
     prepareGameFolder(folder);
@@ -71,8 +77,8 @@ TEST(Soak, AMillionTicksOfRandomPlayWithRestarts) {
     std::mt19937 chance(1234567);
     long total = 0;
     int rounds = 0;
-    size_t memoryAfterFirstRounds = 0;
-    while (total < 1'000'000) {
+    [[maybe_unused]] size_t memoryAfterFirstRounds = 0;
+    while (total < soakTicks) {
         folder.write("only.vrx", levelFileBytes(randomLevel(chance), "Satunnainen"));
         long ticks = playRandomRound(chance, 20'000);
         ASSERT_GE(ticks, 0) << "round " << rounds;
@@ -81,6 +87,7 @@ TEST(Soak, AMillionTicksOfRandomPlayWithRestarts) {
         if (rounds == 20) memoryAfterFirstRounds = mallinfo2().uordblks;
     }
     EXPECT_GT(rounds, 20);
+    EXPECT_GE(total, soakTicks);
     std::cout << "soak: " << total << " ticks in " << rounds << " rounds\n";
 #if !defined(__SANITIZE_ADDRESS__)
     // Nothing piles up from round to round (the sanitizer build checks leaks itself).
