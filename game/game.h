@@ -124,5 +124,9 @@ void placeItem(Game& game);
 void tickItem(Game& game);
 void dropRandomPoop(Game& game);
 
+// The running scores in vorpelix.scr, magenta first
+void readRunningScores(int& magenta, int& cyan);
+void writeRunningScores(int magenta, int cyan);
+
 // Round end and high scores
 [[noreturn]] void endRound(Game& game);

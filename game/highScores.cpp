@@ -19,7 +19,7 @@ void saveHighScores(const HighScoreTable& table) {
         writeZoneGap();
         writeNumber(entry.score);
         writeZoneGap();
-        writeText(entry.name);
+        writeText(storableName(entry.name)); // a quoted name read from the file may hold a comma
         endLine();
     }
     closeAllFiles();
@@ -55,7 +55,7 @@ std::string storableName(const std::string& typed) {
     // and drops tabs: such names would shift every entry after them when the table is read.
     std::string name = typed.substr(std::min(typed.find_first_not_of(" \t"), typed.size()));
     for (char& c : name)
-        if (c == ',') c = ' ';
+        if (c == ',' || c == '\r' || c == '\n') c = ' ';
     if (!name.empty() && name[0] == '"') name[0] = ' ';
     name.erase(0, std::min(name.find_first_not_of(" \t"), name.size()));
     std::erase(name, '\t');

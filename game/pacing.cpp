@@ -24,7 +24,8 @@
 void calibrateSpeed(Game& game) {
     constexpr float passes = 50000;
     delaySeconds(0.1);
-    countingLoop(passes); // warm the cache and the clock up first
+    // Warm up first: after the delay the processor may take milliseconds to reach full speed.
+    for (int run = 0; run < 100; ++run) countingLoop(passes);
     // The median of several runs: one run is easily off by half on a busy or waking machine.
     std::array<double, 15> runs{};
     for (double& run : runs) {

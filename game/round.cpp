@@ -38,6 +38,7 @@ bool loadLevel(Game& game, const std::string& name) {
     }
     return levelRowsValid(game.level);
 }
+} // namespace
 
 void readRunningScores(int& magenta, int& cyan) {
     openForReading("vorpelix.scr");
@@ -45,7 +46,15 @@ void readRunningScores(int& magenta, int& cyan) {
     cyan = readNumber();
     closeAllFiles();
 }
-} // namespace
+
+void writeRunningScores(int magenta, int cyan) {
+    openForWriting("vorpelix.scr");
+    writeNumber(magenta);
+    writeZoneGap();
+    writeNumber(cyan);
+    endLine();
+    closeAllFiles();
+}
 
 void chooseLevel(Game& game) {
     for (;;) {
@@ -104,11 +113,6 @@ void playLevel(Game& game) {
 }
 
 void quitGame() {
-    openForWriting("vorpelix.scr");
-    writeNumber(0);
-    writeZoneGap();
-    writeNumber(0);
-    endLine();
-    closeAllFiles();
+    writeRunningScores(0, 0);
     exitProgram();
 }

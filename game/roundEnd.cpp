@@ -37,15 +37,6 @@ void drawWormResult(const Game& game, const Worm& w, int top, int& roundScore) {
     }
 }
 
-void writeRunningScores(int magenta, int cyan) {
-    openForWriting("vorpelix.scr");
-    writeNumber(magenta);
-    writeZoneGap();
-    writeNumber(cyan);
-    endLine();
-    closeAllFiles();
-}
-
 void printTotal(const Worm& w, int row, int total) {
     setTextColor(w.dead ? 8 : (w.code == MagentaWorm ? 13 : 11));
     moveTextCursor(row, 21);
@@ -66,10 +57,8 @@ void endRound(Game& game) {
     int magentaRound = game.magenta.points - 10, cyanRound = game.cyan.points - 10;
     drawWormResult(game, game.magenta, 40, magentaRound);
     drawWormResult(game, game.cyan, 120, cyanRound);
-    openForReading("vorpelix.scr");
-    int magentaRunning = readNumber();
-    int cyanRunning = readNumber();
-    closeAllFiles();
+    int magentaRunning = 0, cyanRunning = 0;
+    readRunningScores(magentaRunning, cyanRunning);
     int magentaTotal = addScores(magentaRunning, magentaRound);
     int cyanTotal = addScores(cyanRunning, cyanRound);
     writeRunningScores(game.magenta.dead ? 0 : magentaTotal, game.cyan.dead ? 0 : cyanTotal);

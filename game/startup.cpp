@@ -64,7 +64,7 @@ void showHelp() {
         "[A]--+--[D]             [<]--+--[>]           [ESC] pelin lopetus",
         "    [Z]                     [v]",
         "",
-        "Kentt\x84" "editorilla tehdyt kent\x84t ovat automaattisesti mukana peliss\x84.",
+        "Kentt\204editorilla tehdyt kent\x84t ovat automaattisesti mukana peliss\x84.",
     };
     for (const char* line : lines) {
         printText(line);

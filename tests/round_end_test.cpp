@@ -223,6 +223,21 @@ TEST_F(RoundEnd, AwkwardNamesAreStoredSoTheyReadBackAsOneName) {
     }
 }
 
+TEST_F(RoundEnd, AQuotedNameFromTheFileIsWrittenBackSoTheTableStaysInPlace) {
+    std::string top = tableFileBytes({50, 40, 30, 20, 10});
+    top.replace(top.find("n2"), 2, "\"Matti, M\"");
+    folder.write("vorpelix.top", top);
+    endWith(game.magenta, false, 10);
+    endWith(game.cyan, false, 10);
+    finish({keyEnter});
+    HighScoreTable after = loadHighScores();
+    EXPECT_EQ(after.entries[1].name, "Matti  M");
+    EXPECT_EQ(after.entries[2].name, "n3");
+    EXPECT_EQ(after.entries[2].score, 30);
+    finish({keyEnter}); // and again: the table stays as it is
+    EXPECT_EQ(loadHighScores().entries[4].name, "n5");
+}
+
 TEST_F(RoundEnd, TheNameIsTypedBesideTheWormsTotal) {
     folder.write("vorpelix.top", tableFileBytes({5, 4, 3, 2, 1}));
     endWith(game.magenta, false, 10);
