@@ -24,8 +24,10 @@
 void calibrateSpeed(Game& game) {
     constexpr float passes = 50000;
     delaySeconds(0.1);
-    // Warm up first: after the delay the processor may take milliseconds to reach full speed.
-    for (int run = 0; run < 100; ++run) countingLoop(passes);
+    // Warm up first: after the delay a processor can take a tenth of a second to reach its full
+    // speed, and a measurement made before that gives ticks that are too short. These passes take
+    // about that long on a machine of today.
+    countingLoop(40'000'000);
     // The median of several runs: one run is easily off by half on a busy or waking machine.
     std::array<double, 15> runs{};
     for (double& run : runs) {
