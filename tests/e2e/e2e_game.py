@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""The game in a real window: the title, a round in which both worms die, the round end with two
+names typed into the table, ESC, and the files afterwards; ESC during play on a level chosen with
+/K:; a folder whose only level file is refused.
+
+    e2e_game.py --build BUILD [--screenshots [DIR]]
+"""
+import os
+import sys
+import time
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+
+from e2elib import (EMPTY_ROWS, Run, check, folder_files, level_file, log, read_level_rows,
+                    round_end_picture, scores_file, steer_both_off_the_edge, table_file,
+                    title_picture, wait_file, wait_round_start)
+
+PROMPT = "Anna nimesi parhaiden matojen listalle!"
+
+# Five entries of 0 points: both dead worms, with 0 points each, get in at the top.
+OLD_TABLE = [(3, 0, "Vanha Mato"), (3, 0, "Liero"), (3, 0, "Kastemato"), (3, 0, "Onni"),
+             (3, 0, "ei kukaan")]
+
+
+def both_worms_die_and_enter_the_table(run):
+    folder = run.game_folder(levels=["avoin.vrx"],
+                             files={"vorpelix.scr": scores_file(0, 0),
+                                    "vorpelix.top": table_file(OLD_TABLE)})
+    rows, level_title = read_level_rows(os.path.join(folder, "avoin.vrx"))
+    game = run.start("vorpelix", [], folder)
+    game.wait_window()
+
+    # Running scores 0 and 0: the title picture, complete, on the grey background.
+    title = game.wait_picture(title_picture(), "complete title picture")
+    check(title.at(0, 0) == 8 and title.at(639, 0) == 8, "the grey background of the title")
+    check(title.has_tile(60, 0, "tileBrickWall"), "a brick of the lettering at (60, 0)")
+    run.picture(title, "title.png")
+    game.keys("Return")  # any key ends the title; ENTER does not start anything else
+
+    _, item = wait_round_start(game, rows)
+    magenta_key, cyan_key = steer_both_off_the_edge(game, item)
+    log(f"steered with {magenta_key} and {cyan_key}")
+
+    # Both dead with 0 points, the table all 0: the magenta worm (equal totals) is asked first and
+    # goes to the top.
+    table = [(1, 0, "")] + OLD_TABLE[:4]
+    asking_magenta = round_end_picture(level_title, ("dead", 0), ("dead", 0), table)
+    asking_magenta.text(4, 30, PROMPT, 13)
+    game.wait_picture(asking_magenta, "round end asking the magenta worm's name", timeout=60)
+    check(game.last.has_tile(100, 60, "tileDeadHead") and game.last.has_tile(100, 140, "tileDeadHead"),
+          "dead heads at (100, 60) and (100, 140)")
+
+    game.type("P\u00e4tk\u00e4")
+    game.keys("Return")
+    # Then the cyan worm, whose equal total goes above the magenta entry.
+    table = [(2, 0, ""), (1, 0, "P\u00e4tk\u00e4")] + OLD_TABLE[:3]
+    asking_cyan = round_end_picture(level_title, ("dead", 0), ("dead", 0), table)
+    asking_cyan.text(5, 30, "P\u00e4tk\u00e4", 15)
+    asking_cyan.text(9, 30, PROMPT, 11)
+    game.wait_picture(asking_cyan, "round end asking the cyan worm's name")
+
+    game.type("Lierola")
+    game.keys("Return")
+    table = [(2, 0, "Lierola"), (1, 0, "P\u00e4tk\u00e4")] + OLD_TABLE[:3]
+    done = round_end_picture(level_title, ("dead", 0), ("dead", 0), table)
+    done.text(5, 30, "P\u00e4tk\u00e4", 15).text(10, 30, "Lierola", 15)
+    result = game.wait_picture(done, "round end with both names in the table")
+    run.picture(result, "round-end.png")
+
+    # The table is saved before the final answer is asked for (just after it is drawn).
+    expected_table = table_file(table)
+    wait_file(os.path.join(folder, "vorpelix.top"), expected_table, "vorpelix.top written before ESC")
+    game.keys("Escape")
+    status = game.wait_exit()
+    check(status == 0, f"exit status {status} after ESC at the round end")
+    check(game.stderr() == "", f"messages on stderr: {game.stderr()!r}")
+
+    files = folder_files(folder)
+    check(sorted(files) == ["avoin.vrx", "vorpelix.scr", "vorpelix.top"], f"files left: {sorted(files)}")
+    check(files["vorpelix.scr"] == b" 0 " + b" " * 11 + b" 0 \r\n", f"vorpelix.scr is {files['vorpelix.scr']!r}")
+    check(files["vorpelix.top"] == expected_table, f"vorpelix.top is {files['vorpelix.top']!r}")
+    check(b"\r\n 1             0            P\x84tk\x84\r\n" in files["vorpelix.top"],
+          "the magenta entry in code page 437")
+    check(files["avoin.vrx"] == level_file(rows, level_title), "the level file unchanged")
+
+
+def level_chosen_with_k_and_esc_during_play(run):
+    folder = run.game_folder(seed=True, files={"vorpelix.scr": scores_file(7, 5)})
+    before = folder_files(folder)
+    rows, _ = read_level_rows(os.path.join(folder, "linna.vrx"))
+    check(rows[4][4] == "%" and rows[10][11] == "3", "linna.vrx has its bricks and food")
+    game = run.start("vorpelix", ["/k:LINNA"], folder)  # the name in any letter case
+    game.wait_window()
+    # Running scores 7 and 5: no title picture, the round at once, with linna's layout (bricks
+    # at (4, 4), the food of the middle) drawn exactly.
+    canvas, _ = wait_round_start(game, rows)
+    check(canvas.cell_tile(4, 4) == "tileBrickWall" and canvas.cell_tile(11, 10) == "tileFood3",
+          "linna's bricks and food on screen")
+
+    # Both worms crawl along free rows (row 3 to the right, row 20 to the left).
+    game.press_together("d", "Left")
+
+    def both_crawled(c):
+        magenta = [x for x in range(24) if c.cell_tile(x, 3, ["tileMagentaHeadRight"])]
+        cyan = [x for x in range(24) if c.cell_tile(x, 20, ["tileCyanHeadLeft"])]
+        return bool(magenta and cyan and magenta[0] >= 6 and cyan[0] <= 17)
+
+    playing = game.wait_screen(both_crawled, "both worms three cells on")
+    check(playing.cell_tile(3, 3) in ("tileMagentaBody", "tileEmpty"), "the magenta worm left its start")
+    run.picture(playing, "play.png")
+    game.keys("Escape")
+    status = game.wait_exit()
+    check(status == 0, f"exit status {status} after ESC during play")
+    check(game.stderr() == "", f"messages on stderr: {game.stderr()!r}")
+    after = folder_files(folder)
+    check(sorted(after) == sorted(before), f"files before {sorted(before)}, after {sorted(after)}")
+    check(after["vorpelix.scr"] == scores_file(0, 0), f"vorpelix.scr is {after['vorpelix.scr']!r}")
+    for name in before:
+        if name != "vorpelix.scr":
+            check(after[name] == before[name], f"{name} changed")
+
+
+def folder_whose_only_level_is_refused(run):
+    rows = list(EMPTY_ROWS)
+    rows[5] = "." * 23  # one row short
+    folder = run.game_folder(files={"rikki.vrx": level_file(rows, "Rikki"),
+                                    "vorpelix.scr": scores_file(0, 0),
+                                    "vorpelix.top": table_file(OLD_TABLE)})
+    before = folder_files(folder)
+    game = run.start("vorpelix", [], folder)
+    started = time.monotonic()
+    status = game.wait_exit(timeout=30)
+    log(f"ended after {time.monotonic() - started:.1f} s with status {status}")
+    check(status == 1, f"exit status {status}, not 1")
+    message = game.stderr()
+    check(folder in message, f"the message does not name the folder: {message!r}")
+    check(message.count("\n") == 1, f"one line of message, not {message!r}")
+    check(game.stdout() == "", f"output on stdout: {game.stdout()!r}")
+    check(folder_files(folder) == before, "the folder changed")
+
+
+if __name__ == "__main__":
+    Run("game", __doc__).main([both_worms_die_and_enter_the_table, level_chosen_with_k_and_esc_during_play,
+                               folder_whose_only_level_is_refused])

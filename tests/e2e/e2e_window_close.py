@@ -1,0 +1,212 @@
+#!/usr/bin/env python3
+"""The window closed at every stage, the way a window manager closes it (WM_DELETE_WINDOW): the
+title, play, the round end, the name entry, and in the editor the editing screen, the menu, the
+save dialogue and its last message. Each time the program must end at once with status 0 and no
+message, and every file must be either as it was or written whole, with no temporary file left.
+
+    e2e_window_close.py --build BUILD
+"""
+import os
+import sys
+import time
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+
+from e2elib import (EMPTY_ROWS, Run, check, editor_menu, editor_screen, folder_files, level_file,
+                    log, read_level_rows, round_end_picture, scores_file, steer_both_off_the_edge,
+                    table_file, title_picture, wait_round_start)
+
+PROMPT = "Anna nimesi parhaiden matojen listalle!"
+HIGH_TABLE = [(3, 50, "Mato Matikainen"), (3, 40, "Liisa Lierola"), (3, 30, "Kastemato"),
+              (3, 20, "Onni Onkimato"), (3, 10, "ei kukaan")]
+LOW_TABLE = [(3, 2, "Vanha Mato"), (3, 2, "Liero"), (3, 1, "Kastemato"), (3, 1, "Onni"),
+             (3, 0, "ei kukaan")]
+
+
+def close_and_check(run, program, folder, before, allowed):
+    """Closes the window; the program must end within 5 s with status 0 and nothing on stderr.
+    Afterwards each file of `before` is unchanged or holds one of its `allowed` contents, and
+    no other file has appeared."""
+    program.close_window()
+    closed = time.monotonic()
+    status = program.wait_exit(timeout=20)
+    took = time.monotonic() - closed
+    log(f"ended {took:.2f} s after the close, status {status}")
+    check(status == 0, f"exit status {status} after the window was closed")
+    check(took < 5, f"{took:.1f} s from the close to the end")
+    check(program.stderr() == "", f"messages on stderr: {program.stderr()!r}")
+    after = folder_files(folder)
+    extra = sorted(set(after) - set(before) - set(allowed))
+    check(not extra, f"files left behind: {extra}")
+    for name in sorted(set(before) | set(allowed)):
+        options = ([before[name]] if name in before else []) + allowed.get(name, [])
+        check(after.get(name) in options, f"{name} holds {after.get(name)!r}, not one of {options!r}")
+        if name in before and after.get(name) != before[name]:
+            log(f"{name} was written whole")
+
+
+def game_folder(run, scr, table):
+    return run.game_folder(levels=["avoin.vrx"], files={"vorpelix.scr": scores_file(*scr),
+                                                        "vorpelix.top": table_file(table)})
+
+
+def game_title(run):
+    folder = game_folder(run, (0, 0), HIGH_TABLE)
+    before = folder_files(folder)
+    game = run.start("vorpelix", [], folder)
+    game.wait_window()
+    game.wait_picture(title_picture(), "complete title picture")
+    close_and_check(run, game, folder, before, {})
+
+
+def game_title_being_drawn(run):
+    folder = game_folder(run, (0, 0), HIGH_TABLE)
+    before = folder_files(folder)
+    game = run.start("vorpelix", [], folder)
+    game.wait_window()
+    title = title_picture()
+    # The picture grows column by column over 1.6 s: close once the first columns are there
+    # (on a very slow machine the shot may come only when it is complete; that is said).
+    shown = game.wait_screen(lambda c: c.same(title, 0, 0, 59, 479), "the title picture being drawn")
+    log("closed while the title was being drawn" if not shown.same(title) else
+        "the title was complete before it could be closed half-drawn")
+    close_and_check(run, game, folder, before, {})
+
+
+def game_play(run):
+    folder = game_folder(run, (3, 4), HIGH_TABLE)
+    before = folder_files(folder)
+    rows, _ = read_level_rows(os.path.join(folder, "avoin.vrx"))
+    game = run.start("vorpelix", [], folder)
+    game.wait_window()
+    wait_round_start(game, rows)
+    game.press_together("d")
+    game.wait_screen(lambda c: not c.has_tile(140, 60, "tileMagentaHeadRight"), "the magenta worm moving")
+    close_and_check(run, game, folder, before, {"vorpelix.scr": [scores_file(0, 0)]})
+
+
+def both_dead(run, scr, table):
+    folder = game_folder(run, scr, table)
+    before = folder_files(folder)
+    rows, level_title = read_level_rows(os.path.join(folder, "avoin.vrx"))
+    game = run.start("vorpelix", [], folder)
+    game.wait_window()
+    _, item = wait_round_start(game, rows)
+    steer_both_off_the_edge(game, item)
+    return game, folder, before, level_title
+
+
+def game_both_just_dead(run):
+    # Closed in the pause after the last step, before the round end writes anything.
+    game, folder, before, level_title = both_dead(run, (3, 4), HIGH_TABLE)
+
+    def dead(c):
+        return (any(c.cell_tile(x, y, ["tileDeadHead"]) for x, y in ((3, 0), (0, 3))) and
+                any(c.cell_tile(x, y, ["tileDeadHead"]) for x, y in ((20, 23), (23, 20))))
+
+    game.wait_screen(dead, "both dead heads on the playfield")
+    close_and_check(run, game, folder, before, {"vorpelix.scr": [scores_file(0, 0)],
+                                                "vorpelix.top": [table_file(HIGH_TABLE)]})
+
+
+def game_round_end(run):
+    # Running scores 3 and 4, both worms die without eating: totals 3 and 4, too low for the
+    # table; the round end waits for ENTER or ESC.
+    game, folder, before, level_title = both_dead(run, (3, 4), HIGH_TABLE)
+    game.wait_picture(round_end_picture(level_title, ("dead", 3), ("dead", 4), HIGH_TABLE),
+                      "round end without a name to ask", timeout=60)
+    close_and_check(run, game, folder, before, {"vorpelix.scr": [scores_file(0, 0)],
+                                                "vorpelix.top": [table_file(HIGH_TABLE)]})
+
+
+def game_name_entry(run):
+    # Totals 3 and 4 enter the table; the cyan worm, with more, is asked first.
+    game, folder, before, level_title = both_dead(run, (3, 4), LOW_TABLE)
+    asking = round_end_picture(level_title, ("dead", 3), ("dead", 4), [(2, 4, "")] + LOW_TABLE[:4])
+    asking.text(9, 30, PROMPT, 11)
+    game.wait_picture(asking, "the cyan worm's name asked for", timeout=60)
+    game.type("Kesk")
+    game.wait_picture(asking.copy().text(10, 30, "Kesk", 15), "half a name typed")
+    whole = [table_file([(2, 4, name)] + LOW_TABLE[:4]) for name in ("Kesk", "ei kukaan")]
+    close_and_check(run, game, folder, before, {"vorpelix.scr": [scores_file(0, 0)],
+                                                "vorpelix.top": whole})
+
+
+def editor_folder(run):
+    rows = list(EMPTY_ROWS)
+    rows[0] = "#" * 24
+    return run.game_folder(files={"vanha.vrx": level_file(rows, "Vanha")})
+
+
+def editor_editing(run):
+    folder = editor_folder(run)
+    before = folder_files(folder)
+    editor = run.start("vorpedit", ["vanha"], folder)
+    editor.wait_window()
+    rows, _ = read_level_rows(os.path.join(folder, "vanha.vrx"))
+    editor.keys("Down", "5")
+    rows[1] = "#" + rows[1][1:]
+    editor.wait_picture(editor_screen(rows, cursor=(0, 1)), "vanha.vrx opened and painted")
+    close_and_check(run, editor, folder, before, {})
+
+
+def editor_menu_open(run):
+    folder = editor_folder(run)
+    before = folder_files(folder)
+    editor = run.start("vorpedit", ["vanha"], folder)
+    editor.wait_window()
+    rows, title = read_level_rows(os.path.join(folder, "vanha.vrx"))
+    editor.wait_picture(editor_screen(rows, cursor=(0, 0)), "vanha.vrx opened")
+    editor.keys("Escape")
+    editor.wait_picture(editor_menu(rows, title), "the menu")
+    close_and_check(run, editor, folder, before, {})
+
+
+def editor_save_dialogue(run):
+    folder = editor_folder(run)
+    before = folder_files(folder)
+    editor = run.start("vorpedit", ["vanha"], folder)
+    editor.wait_window()
+    rows, title = read_level_rows(os.path.join(folder, "vanha.vrx"))
+    editor.wait_picture(editor_screen(rows, cursor=(0, 0)), "vanha.vrx opened")
+    editor.keys("Escape")
+    menu = editor_menu(rows, title)
+    editor.wait_picture(menu, "the menu")
+    editor.keys("1")
+    editor.type("vanha")
+    editor.keys("Return")
+    editor.type("Uusi ni")
+    file_prompt = "anna kentt\u00e4tiedostolle nimi (enint. 8 merkki\u00e4): vanha"
+    editor.wait_picture(menu.copy().text(25, 1, file_prompt, 7)
+                        .text(26, 1, "anna kent\u00e4lle nimi (enint. 24 merkki\u00e4):", 7)
+                        .text(27, 1, "Uusi ni", 7), "the level name half typed")
+    # The file is about to be replaced: it must stay whole (the old one, or a new one in full).
+    close_and_check(run, editor, folder, before,
+                    {"vanha.vrx": [level_file(rows, name) for name in ("Uusi ni", "Uusi nimi")]})
+
+
+def editor_saved_message(run):
+    folder = editor_folder(run)
+    before = folder_files(folder)
+    editor = run.start("vorpedit", ["vanha"], folder)
+    editor.wait_window()
+    rows, title = read_level_rows(os.path.join(folder, "vanha.vrx"))
+    editor.wait_picture(editor_screen(rows, cursor=(0, 0)), "vanha.vrx opened")
+    editor.keys("Escape")
+    editor.wait_picture(editor_menu(rows, title), "the menu")
+    editor.keys("1")
+    editor.type("uusi")
+    editor.keys("Return")
+    editor.type("Uusi")
+    editor.keys("Return")
+    editor.wait_screen(lambda c: c.text_at(28, 1, "tallennettu nimell\u00e4 uusi.vrx.", 7),
+                       "the message that the level is saved")
+    close_and_check(run, editor, folder, before, {"uusi.vrx": [level_file(rows, "Uusi")]})
+    check(os.path.exists(os.path.join(folder, "uusi.vrx")), "uusi.vrx was not saved")
+
+
+if __name__ == "__main__":
+    Run("window-close", __doc__).main([game_title_being_drawn, game_title, game_play, game_both_just_dead,
+                                       game_round_end, game_name_entry,
+                                       editor_editing, editor_menu_open, editor_save_dialogue,
+                                       editor_saved_message])
