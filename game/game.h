@@ -91,7 +91,7 @@ void readCommandLine(Game& game); // shows the help text and ends when it makes 
 void prepareScreen();
 
 // Pacing
-void countingLoop(float limit);
+std::int64_t countingLoop(float limit); // returns the passes it made: floor(limit), or 0 below 1
 void calibrateSpeed(Game& game);
 void paceWait(const Game& game);
 

@@ -7,18 +7,20 @@
 #include <cstdint>
 
 // Never inlined: measuring and waiting must run the very same machine code.
-[[gnu::noinline]] void countingLoop(float limit) {
+[[gnu::noinline]] std::int64_t countingLoop(float limit) {
     // A 64-bit counter counts every pass exactly (a float counter stops growing at 2^24, which
     // would never end a long wait). Each pass is a short chain of dependent multiplications: its
     // speed hardly changes with what the other cores and threads do, where an empty pass can run
     // at twice or half its measured speed. The empty asm keeps the optimiser from dropping it.
     const std::int64_t passes = limit >= 1 ? std::int64_t(std::floor(double(limit))) : 0;
     std::uint64_t chain = 1;
-    for (std::int64_t counter = 1; counter <= passes; ++counter)
+    std::int64_t counter = 1;
+    for (; counter <= passes; ++counter)
         for (int link = 0; link < 4; ++link) {
             chain = chain * 3 + 1;
             asm volatile("" : "+r"(chain));
         }
+    return counter - 1;
 }
 
 void calibrateSpeed(Game& game) {

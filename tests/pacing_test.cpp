@@ -1,7 +1,6 @@
 // The calibrated pacing wait.
 #include "game_support.h"
 
-#include <chrono>
 
 namespace {
 float waitCountFor(int speed, double measuredMicroseconds) {
@@ -24,15 +23,11 @@ TEST(Pacing, TheWaitFollowsTheSpeedAndTheMachine) {
 }
 
 TEST(Pacing, TheCountingLoopMakesFloorOfItsLimitInPasses) {
-    using Clock = std::chrono::steady_clock;
-    auto time = [](float limit) {
-        auto start = Clock::now();
-        countingLoop(limit);
-        return std::chrono::duration<double>(Clock::now() - start).count();
-    };
-    EXPECT_LT(time(0.99f), 0.001) << "below 1: no pass at all";
-    EXPECT_LT(time(-5.0f), 0.001);
-    // A limit beyond 2^24 ends: every pass is counted exactly (a float counter would stick).
-    EXPECT_LT(time(20'000'000.0f), 5.0);
+    EXPECT_EQ(countingLoop(0.99f), 0);
+    EXPECT_EQ(countingLoop(-5.0f), 0);
+    EXPECT_EQ(countingLoop(1.0f), 1);
+    EXPECT_EQ(countingLoop(5.7f), 5);
+    // Past 2^24 every pass still counts (a float counter would stop growing there and never end).
+    EXPECT_EQ(countingLoop(20'000'000.0f), 20'000'000);
 }
 } // namespace
