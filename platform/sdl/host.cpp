@@ -31,7 +31,10 @@ struct Host {
     std::string failure;                // written before `stop`, read by the host after it
     Clock::time_point closedAt{};       // host thread only
 };
-Host hostSide;
+// Never destroyed: when the display goes away, Xlib ends the process from the host thread with
+// exit(), and destroying a running thread or a condition variable that the logic thread waits on
+// would then abort or hang instead of ending.
+Host& hostSide = *new Host;
 
 void handleEvent(const SDL_Event& event) {
     switch (event.type) {
@@ -103,7 +106,7 @@ std::string messageLine(const std::string& message) {
 } // namespace
 
 sdlhost::Signals& sdlhost::signals() {
-    static Signals instance;
+    static Signals& instance = *new Signals; // never destroyed, as hostSide
     return instance;
 }
 
