@@ -4,10 +4,10 @@
 #include <array>
 #include <string_view>
 
-constexpr int tileSize = 20;        // pixels per side of a tile
-constexpr int gameTileCount = 19;   // tiles in the tile text
-constexpr int titleRowCount = 24;   // title rows after the tiles
-constexpr int titleRowLength = 32;  // title cells per row
+constexpr int tileSize = 20;       // pixels per side of a tile
+constexpr int gameTileCount = 19;  // tiles in the tile text
+constexpr int titleRowCount = 24;  // title rows after the tiles
+constexpr int titleRowLength = 32; // title cells per row
 constexpr int tileTextRowCount = gameTileCount * tileSize + titleRowCount;
 
 // 380 tile rows (tile k is rows 20k..20k+19), then the 24 title rows.

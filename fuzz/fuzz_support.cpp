@@ -110,4 +110,11 @@ void require(bool holds, const std::string& what) {
     std::fprintf(stderr, "broken promise: %s\n", what.c_str());
     std::abort();
 }
+std::string freshInput(const std::uint8_t* data, std::size_t size, const std::string& name) {
+    freshFolder();
+    headlessReset();
+    std::string bytes = text(data, size);
+    writeFile(name, bytes);
+    return bytes;
+}
 } // namespace fuzz

@@ -29,6 +29,8 @@ class InWorkFolder {
 // Empties the working folder and its surrounding folder, keeping `keep` in the surrounding one.
 void freshFolder(const std::string& keep = "");
 std::string text(const std::uint8_t* data, std::size_t size);
+// A fresh folder and platform with the input written to the file `name`; returns the input.
+std::string freshInput(const std::uint8_t* data, std::size_t size, const std::string& name);
 void writeFile(const std::string& name, const std::string& bytes);
 std::string readFile(const std::string& name);
 // Names of the files in a folder, sorted.

@@ -21,10 +21,7 @@ bool carriable(const std::string& name) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using fuzz::require;
     fuzz::InWorkFolder here;
-    fuzz::freshFolder();
-    headlessReset();
-    const std::string bytes = fuzz::text(data, size);
-    fuzz::writeFile("vorpelix.top", bytes);
+    const std::string bytes = fuzz::freshInput(data, size, "vorpelix.top");
     HighScoreTable table;
     try {
         table = loadHighScores();

@@ -19,10 +19,7 @@ bool carriable(const LevelFile& level) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using fuzz::require;
     fuzz::InWorkFolder here;
-    fuzz::freshFolder();
-    headlessReset();
-    const std::string bytes = fuzz::text(data, size);
-    fuzz::writeFile("input.vrx", bytes);
+    const std::string bytes = fuzz::freshInput(data, size, "input.vrx");
     LevelFile level;
     try {
         level = readLevelFile("input.vrx");

@@ -19,10 +19,7 @@ bool readScores(int& magenta, int& cyan) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using fuzz::require;
     fuzz::InWorkFolder here;
-    fuzz::freshFolder();
-    headlessReset();
-    const std::string bytes = fuzz::text(data, size);
-    fuzz::writeFile("vorpelix.scr", bytes);
+    const std::string bytes = fuzz::freshInput(data, size, "vorpelix.scr");
     int magenta = 0, cyan = 0;
     if (!readScores(magenta, cyan)) {
         require(fuzz::readFile("vorpelix.scr") == bytes, "a failed read leaves the file alone");

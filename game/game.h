@@ -35,7 +35,7 @@ struct Worm {
     std::int16_t code = MagentaWorm; // MagentaWorm or CyanWorm: which of the twins this is
     std::int16_t headX = 0, headY = 0;
     std::int16_t dx = 0, dy = 0;
-    std::int16_t facing = 2; // 1 eyes left, 2 eyes right
+    std::int16_t facing = 2;                                      // 1 eyes left, 2 eyes right
     std::array<std::int16_t, trailLength + 1> trailX{}, trailY{}; // entries 1..500
     std::int16_t writeIndex = 2;
     std::int16_t points = 10;

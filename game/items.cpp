@@ -4,7 +4,9 @@
 #include <algorithm>
 
 namespace {
-int randomCell() { return int(24 * randomFraction()); }
+int randomCell() {
+    return int(24 * randomFraction());
+}
 
 // A random Empty cell drawn as x, then y, again until one is free. When few cells are free the
 // drawing gives up after a while and picks one of the free cells at random, and with none free

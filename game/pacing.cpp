@@ -43,4 +43,6 @@ void calibrateSpeed(Game& game) {
     game.waitCount = tickMicroseconds * passes / float(std::max(elapsed, 0.001));
 }
 
-void paceWait(const Game& game) { countingLoop(game.waitCount); }
+void paceWait(const Game& game) {
+    countingLoop(game.waitCount);
+}

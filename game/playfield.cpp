@@ -16,16 +16,23 @@ void drawCell(const Game& game, int x, int y, Tile tile) {
 namespace {
 std::int16_t codeOfLevelCharacter(char c) {
     switch (c) {
-    case '1': return Food1;
-    case '2': return Food2;
-    case '3': return Food3;
-    case '4': return Food4;
-    case '&': return Poop;
+    case '1':
+        return Food1;
+    case '2':
+        return Food2;
+    case '3':
+        return Food3;
+    case '4':
+        return Food4;
+    case '&':
+        return Poop;
     case '#':
     case '%':
     case '!':
-    case ':': return Wall;
-    default: return Empty;
+    case ':':
+        return Wall;
+    default:
+        return Empty;
     }
 }
 } // namespace

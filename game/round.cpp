@@ -33,9 +33,7 @@ void pickLevel(Game& game) {
 bool loadLevel(Game& game, const std::string& name) {
     try {
         game.level = readLevelFile(name);
-    } catch (const FileFailure&) {
-        return false;
-    }
+    } catch (const FileFailure&) { return false; }
     return levelRowsValid(game.level);
 }
 } // namespace
@@ -106,9 +104,7 @@ void playLevel(Game& game) {
     calibrateSpeed(game);
     resetPalette();
     startWorms(game);
-    do {
-        playTick(game);
-    } while (!roundOver(game));
+    do { playTick(game); } while (!roundOver(game));
     endRound(game);
 }
 

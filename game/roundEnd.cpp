@@ -45,7 +45,9 @@ void printTotal(const Worm& w, int row, int total) {
 }
 
 // A running score stays at 32767 instead of turning negative.
-int addScores(int running, int round) { return std::min(running + round, 32767); }
+int addScores(int running, int round) {
+    return std::min(running + round, 32767);
+}
 } // namespace
 
 void endRound(Game& game) {

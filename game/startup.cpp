@@ -20,9 +20,9 @@ void fillPaceTable(Game& game) {
     struct Band {
         int from, to, ticks;
     };
-    constexpr Band bands[] = {{0, 0, 16},   {1, 1, 15},   {2, 2, 14},   {3, 3, 13},
-                              {4, 5, 12},   {6, 10, 11},  {11, 15, 10}, {16, 25, 9},
-                              {26, 35, 8},  {36, 45, 7},  {46, 55, 6},  {56, 70, 5}};
+    constexpr Band bands[] = {{0, 0, 16},  {1, 1, 15},  {2, 2, 14},   {3, 3, 13},
+                              {4, 5, 12},  {6, 10, 11}, {11, 15, 10}, {16, 25, 9},
+                              {26, 35, 8}, {36, 45, 7}, {46, 55, 6},  {56, 70, 5}};
     for (const Band& band : bands)
         for (int i = band.from; i <= band.to; ++i) game.paceTable[i] = std::int16_t(band.ticks);
 }
@@ -91,14 +91,15 @@ void startUp(Game& game) {
     playLevel(game);
 }
 
-void restartProgram() { throw RestartRequest{}; }
+void restartProgram() {
+    throw RestartRequest{};
+}
 
 void runGame() {
     for (;;) {
         try {
             Game game; // every start begins from nothing
             startUp(game);
-        } catch (const RestartRequest&) {
-        }
+        } catch (const RestartRequest&) {}
     }
 }

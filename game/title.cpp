@@ -5,12 +5,18 @@
 namespace {
 int titleTile(char c) {
     switch (c) {
-    case 'A': return tileMagentaHeadRight;
-    case 'a': return tileMagentaBody;
-    case 'B': return tileCyanHeadLeft;
-    case 'b': return tileCyanBody;
-    case '.': return -1;
-    default: return tileOfLevelCharacter(c);
+    case 'A':
+        return tileMagentaHeadRight;
+    case 'a':
+        return tileMagentaBody;
+    case 'B':
+        return tileCyanHeadLeft;
+    case 'b':
+        return tileCyanBody;
+    case '.':
+        return -1;
+    default:
+        return tileOfLevelCharacter(c);
     }
 }
 

@@ -4,29 +4,43 @@
 #include <algorithm>
 
 namespace {
-bool isMagenta(const Worm& w) { return w.code == MagentaWorm; }
-Tile bodyTile(const Worm& w) { return isMagenta(w) ? tileMagentaBody : tileCyanBody; }
+bool isMagenta(const Worm& w) {
+    return w.code == MagentaWorm;
+}
+Tile bodyTile(const Worm& w) {
+    return isMagenta(w) ? tileMagentaBody : tileCyanBody;
+}
 Tile headTile(const Worm& w) {
     if (isMagenta(w)) return w.facing == 1 ? tileMagentaHeadLeft : tileMagentaHeadRight;
     return w.facing == 1 ? tileCyanHeadLeft : tileCyanHeadRight;
 }
-int startX(const Worm& w) { return isMagenta(w) ? 3 : 20; }
+int startX(const Worm& w) {
+    return isMagenta(w) ? 3 : 20;
+}
 
 // Half the points, capped so that the tail never reaches past the 500-entry ring: a worm that
 // would grow longer than 499 cells stops growing (its points still count).
-int trailSpan(const Worm& w) { return std::min(w.points / 2, trailLength); }
+int trailSpan(const Worm& w) {
+    return std::min(w.points / 2, trailLength);
+}
 
-int ringIndex(int index) { return index < 1 ? index + trailLength : index; }
+int ringIndex(int index) {
+    return index < 1 ? index + trailLength : index;
+}
 
 void pasteInPanel(const Game& game, const Worm& w) {
     int n = w.eatenCount;
-    if (isMagenta(w)) pasteTile(20 * (n / 23), 20 * (n % 23), game.bank.eatenIcon);
-    else pasteTile(620 - 20 * (n / 23), 460 - 20 * (n % 23), game.bank.eatenIcon);
+    if (isMagenta(w))
+        pasteTile(20 * (n / 23), 20 * (n % 23), game.bank.eatenIcon);
+    else
+        pasteTile(620 - 20 * (n / 23), 460 - 20 * (n % 23), game.bank.eatenIcon);
 }
 
 void clearPanel(const Worm& w) {
-    if (isMagenta(w)) fillBox(0, 0, 59, 459, 0);
-    else fillBox(580, 20, 639, 479, 0);
+    if (isMagenta(w))
+        fillBox(0, 0, 59, 459, 0);
+    else
+        fillBox(580, 20, 639, 479, 0);
 }
 
 Worm startingWorm(std::int16_t code) {
@@ -43,10 +57,12 @@ Worm startingWorm(std::int16_t code) {
 
 void eat(Game& game, Worm& w, std::int16_t code) {
     int x = w.headX, y = w.headY;
-    bool currentItem = game.item.present && x == game.item.currentItemX && y == game.item.currentItemY;
+    bool currentItem =
+        game.item.present && x == game.item.currentItemX && y == game.item.currentItemY;
     if (code == Food3 || code == Food4) w.poopCountdown = 8;
     // The item may be blinked off right now: put its picture back before taking the icon.
-    if (currentItem && game.item.itemTimer <= 100) pasteTile(80 + 20 * x, 20 * y, game.bank.blinkImage);
+    if (currentItem && game.item.itemTimer <= 100)
+        pasteTile(80 + 20 * x, 20 * y, game.bank.blinkImage);
     game.bank.eatenIcon = captureTile(80 + 20 * x, 20 * y, 98 + 20 * x, 18 + 20 * y);
     pasteInPanel(game, w);
     game.pendingSound = std::int16_t(code - 10);
@@ -157,7 +173,8 @@ void killWorm(Game& game, Worm& w) {
     int remaining = trailSpan(w);
     int i = ringIndex(w.writeIndex - 2);
     do {
-        if (w.trailX[i] != -1 && w.trailY[i] != -1) drawCell(game, w.trailX[i], w.trailY[i], tileDeadBody);
+        if (w.trailX[i] != -1 && w.trailY[i] != -1)
+            drawCell(game, w.trailX[i], w.trailY[i], tileDeadBody);
         i = i - 1 == 0 ? trailLength : i - 1;
         --remaining;
     } while (remaining > 2);

@@ -43,9 +43,7 @@ template <typename Body> int runProgram(Body body) {
         return platformFinish(ProgramExit{0, ""});
     } catch (const ProgramExit& end) {
         return platformFinish(end);
-    } catch (const FileFailure& failure) {
-        return platformFinish(ProgramExit{1, failure.message});
-    }
+    } catch (const FileFailure& failure) { return platformFinish(ProgramExit{1, failure.message}); }
 }
 
 // Screen

@@ -22,7 +22,7 @@ TEST_F(Files, TextItems) {
         {"abc\r\ndef\r\n", {"abc", "def"}},
         {"  lead,trail  \r\n", {"lead", "trail  "}},
         {"\"quoted, with comma\"   \r\nnext\r\n", {"quoted, with comma", "next"}},
-        {"\"a\"\"b\"\r\n", {"a", "b"}},      // a quote ends the item, the next one follows
+        {"\"a\"\"b\"\r\n", {"a", "b"}},       // a quote ends the item, the next one follows
         {"x\ty\nz\r\nw", {"xyz", "w"}},       // tabs and line feeds are dropped
         {"one\ntwo\nthree", {"onetwothree"}}, // LF alone does not end an item
         {"\"\"\r\n", {""}},
@@ -61,8 +61,8 @@ TEST_F(Files, Numbers) {
         {" 0             0 \r\n", {0, 0}},
         {" 123          45 \r\n", {123, 45}},
         {"-7,8\r\n", {-7, 8}},
-        {"\r\n 5 \r\n", {0, 5}},          // an empty line reads as 0
-        {"abc 12x\r\n", {0, 12}},         // text that is not a number reads as 0
+        {"\r\n 5 \r\n", {0, 5}},  // an empty line reads as 0
+        {"abc 12x\r\n", {0, 12}}, // text that is not a number reads as 0
         {"99999 -99999\r\n", {32767, -32768}},
         {" 1 \t\n 2\r", {1, 2}},
     };
@@ -110,7 +110,8 @@ TEST_F(Files, AWriteReplacesTheFileOnlyWhenComplete) {
     closeAllFiles();
     EXPECT_EQ(folder.read("keep.txt"), "new");
     int entries = 0;
-    for (auto& e : std::filesystem::directory_iterator(folder.path())) entries += bool(e.path().c_str());
+    for (auto& e : std::filesystem::directory_iterator(folder.path()))
+        entries += bool(e.path().c_str());
     EXPECT_EQ(entries, 1) << "no temporary file is left behind";
 }
 

@@ -9,8 +9,8 @@ const char* roundEndTune = "o3l64d<bgebgecgec<a>ec<af#>c<af#daf#d<b>f#d<bg>d";
 
 // Both worms crawl off the playfield in the same tick; then ENTER, a second title and ESC.
 void scriptBothDieThenQuit() {
-    headlessKey("x", 0); // ends the title picture
-    headlessKey("w", 0); // magenta up from (3, 3): off the top in its 4th step
+    headlessKey("x", 0);     // ends the title picture
+    headlessKey("w", 0);     // magenta up from (3, 3): off the top in its 4th step
     headlessKey(keyDown, 0); // cyan down from (20, 20): off the bottom in its 4th step
     headlessKey(keyEnter, later);
     headlessKey(" ", later); // the second title picture

@@ -9,7 +9,8 @@ std::array<std::string, levelSize> levelRows(const std::vector<CellMark>& marks)
     return rows;
 }
 
-std::string levelFileBytes(const std::array<std::string, levelSize>& rows, const std::string& title) {
+std::string levelFileBytes(const std::array<std::string, levelSize>& rows,
+                           const std::string& title) {
     std::string out;
     for (const auto& row : rows) out += row + "\r\n";
     return out + "\"" + title + "\"\r\n";
@@ -32,7 +33,8 @@ std::string tableFileBytes(const std::array<int, 5>& scores) {
 
 void prepareGameFolder(const TemporaryFolder& folder, int magentaScore, int cyanScore,
                        const std::string& levelBytes) {
-    folder.write("only.vrx", levelBytes.empty() ? levelFileBytes(levelRows(), "Testi") : levelBytes);
+    folder.write("only.vrx",
+                 levelBytes.empty() ? levelFileBytes(levelRows(), "Testi") : levelBytes);
     folder.write("vorpelix.scr", scoreFileBytes(magentaScore, cyanScore));
     folder.write("vorpelix.top", tableFileBytes({50, 40, 30, 20, 10}));
 }
@@ -40,13 +42,13 @@ void prepareGameFolder(const TemporaryFolder& folder, int magentaScore, int cyan
 int runGameToExit() {
     try {
         runGame();
-    } catch (const ProgramExit& end) {
-        return end.status;
-    }
+    } catch (const ProgramExit& end) { return end.status; }
     return -1;
 }
 
-long tickPoll(long tick, long base) { return base + 4 * tick; }
+long tickPoll(long tick, long base) {
+    return base + 4 * tick;
+}
 
 void startRound(Game& game, const std::array<std::string, levelSize>& rows) {
     fillSoundEffects(game);
@@ -62,25 +64,37 @@ void startRound(Game& game, const std::array<std::string, levelSize>& rows) {
 }
 
 bool cellShows(const Game& game, int x, int y, Tile tile) {
-    return captureTile(80 + 20 * x, 20 * y, 99 + 20 * x, 19 + 20 * y).pixels == game.bank[tile].pixels;
+    return captureTile(80 + 20 * x, 20 * y, 99 + 20 * x, 19 + 20 * y).pixels ==
+           game.bank[tile].pixels;
 }
 
 namespace {
 std::vector<Tile> tilesFor(const Game& game, int x, int y) {
     switch (cellAt(game.playfield, x, y)) {
-    case Empty: return {tileEmpty};
+    case Empty:
+        return {tileEmpty};
     case MagentaWorm:
-        return {tileMagentaBody, tileMagentaHeadLeft, tileMagentaHeadRight, tileDeadHead, tileDeadBody};
-    case CyanWorm: return {tileCyanBody, tileCyanHeadLeft, tileCyanHeadRight, tileDeadHead, tileDeadBody};
+        return {tileMagentaBody, tileMagentaHeadLeft, tileMagentaHeadRight, tileDeadHead,
+                tileDeadBody};
+    case CyanWorm:
+        return {tileCyanBody, tileCyanHeadLeft, tileCyanHeadRight, tileDeadHead, tileDeadBody};
     case Wall:
-        return {tileBlockWall, tileBrickWall, tileTreeWall, tileRockWall, tileMagentaBody, tileCyanBody};
-    case Food1: return {tileFood1};
-    case Food2: return {tileFood2};
-    case Food3: return {tileFood3};
-    case Food4: return {tileFood4};
-    case Hole: return {tileHole};
-    case Poop: return {tilePoop, tileDeadHead};
-    default: return {};
+        return {tileBlockWall, tileBrickWall,   tileTreeWall,
+                tileRockWall,  tileMagentaBody, tileCyanBody};
+    case Food1:
+        return {tileFood1};
+    case Food2:
+        return {tileFood2};
+    case Food3:
+        return {tileFood3};
+    case Food4:
+        return {tileFood4};
+    case Hole:
+        return {tileHole};
+    case Poop:
+        return {tilePoop, tileDeadHead};
+    default:
+        return {};
     }
 }
 
@@ -102,7 +116,8 @@ std::vector<int> telltalePixels(const TileBank& bank) {
 
 bool cellLooksLike(const Game& game, int x, int y, Tile tile, const std::vector<int>& telltales) {
     for (int p : telltales)
-        if (pixelAt(80 + 20 * x + p % 20, 20 * y + p / 20) != game.bank[tile].pixels[p]) return false;
+        if (pixelAt(80 + 20 * x + p % 20, 20 * y + p / 20) != game.bank[tile].pixels[p])
+            return false;
     return true;
 }
 } // namespace
@@ -111,15 +126,19 @@ bool cellLooksLike(const Game& game, int x, int y, Tile tile, const std::vector<
     static const std::vector<int> telltales = telltalePixels(game.bank);
     for (int y = 0; y < fieldSize; ++y)
         for (int x = 0; x < fieldSize; ++x) {
-            bool item = game.item.present && x == game.item.currentItemX && y == game.item.currentItemY;
-            if (item && game.item.itemTimer <= 100 && cellLooksLike(game, x, y, tileEmpty, telltales))
+            bool item =
+                game.item.present && x == game.item.currentItemX && y == game.item.currentItemY;
+            if (item && game.item.itemTimer <= 100 &&
+                cellLooksLike(game, x, y, tileEmpty, telltales))
                 continue;
             bool shown = false;
-            for (Tile t : tilesFor(game, x, y)) shown = shown || cellLooksLike(game, x, y, t, telltales);
+            for (Tile t : tilesFor(game, x, y))
+                shown = shown || cellLooksLike(game, x, y, t, telltales);
             if (!shown)
                 return ::testing::AssertionFailure()
-                       << "cell (" << x << ", " << y << ") with code " << cellAt(game.playfield, x, y)
-                       << " shows another picture after tick " << game.ticks;
+                       << "cell (" << x << ", " << y << ") with code "
+                       << cellAt(game.playfield, x, y) << " shows another picture after tick "
+                       << game.ticks;
         }
     return ::testing::AssertionSuccess();
 }

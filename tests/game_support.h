@@ -2,8 +2,8 @@
 #pragma once
 
 #include "game.h"
-#include "vorpelix.h"
 #include "support.h"
+#include "vorpelix.h"
 
 #include <array>
 #include <string>
@@ -16,7 +16,8 @@ struct CellMark {
 };
 std::array<std::string, levelSize> levelRows(const std::vector<CellMark>& marks = {});
 // The bytes of a level file with these rows and name.
-std::string levelFileBytes(const std::array<std::string, levelSize>& rows, const std::string& title);
+std::string levelFileBytes(const std::array<std::string, levelSize>& rows,
+                           const std::string& title);
 // vorpelix.scr as the game writes it.
 std::string scoreFileBytes(int magenta, int cyan);
 // A vorpelix.top of five entries of kind 3 with these scores, named "n1".."n5".

@@ -7,7 +7,9 @@ namespace {
 class Items : public PlatformTest {
   protected:
     Game game;
-    void start(const std::array<std::string, levelSize>& rows = levelRows()) { startRound(game, rows); }
+    void start(const std::array<std::string, levelSize>& rows = levelRows()) {
+        startRound(game, rows);
+    }
     int count(std::int16_t code) const {
         return int(std::count(game.playfield.cells.begin(), game.playfield.cells.end(), code));
     }
@@ -23,7 +25,8 @@ TEST_F(Items, TheFirstFifteenItemsAreFoodAndTheHoleComesLater) {
         seedRandom(round * 7.5);
         start();
         for (int i = 1; i <= 40; ++i) {
-            std::int16_t code = cellAt(game.playfield, game.item.currentItemX, game.item.currentItemY);
+            std::int16_t code =
+                cellAt(game.playfield, game.item.currentItemX, game.item.currentItemY);
             ASSERT_TRUE(code >= Food1 && code <= Hole);
             (i <= 15 ? holesEarly : holesLate) += code == Hole;
             ASSERT_EQ(game.item.itemTimer, code == Hole ? 500 : 1000);
@@ -81,9 +84,7 @@ TEST_F(Items, AnItemBlinksInItsLastHundredTicksThenRotsIntoPoop) {
             tickItem(game);
             ASSERT_EQ(cellShows(game, x, y, tile), on[phase]) << game.item.itemTimer;
             ASSERT_EQ(cellShows(game, x, y, tileEmpty), !on[phase]) << game.item.itemTimer;
-            if (phase == 0 && tick == 0) {
-                EXPECT_EQ(game.pendingSound, 6);
-            }
+            if (phase == 0 && tick == 0) { EXPECT_EQ(game.pendingSound, 6); }
             ASSERT_NE(cellAt(game.playfield, x, y), Empty) << "only the screen blinks";
         }
     tickItem(game); // timer 0
@@ -101,9 +102,7 @@ TEST_F(Items, AClosingHoleScattersFivePoopsUnlessAWormIsInIt) {
     for (int tick = 0; tick < 499; ++tick) {
         game.pendingSound = 0;
         tickItem(game);
-        if (game.item.itemTimer == 100) {
-            EXPECT_EQ(game.pendingSound, 9);
-        }
+        if (game.item.itemTimer == 100) { EXPECT_EQ(game.pendingSound, 9); }
         poopSounds += game.pendingSound == 10;
     }
     EXPECT_EQ(count(Poop), 5);
@@ -127,7 +126,8 @@ TEST_F(Items, ABlinkedOffItemIsStillEatenAndItsIconShowsThePicture) {
     playTick(game);
     EXPECT_EQ(game.magenta.points, 11);
     for (int y = 0; y < 19; ++y)
-        for (int x = 0; x < 19; ++x) ASSERT_EQ(pixelAt(x, y), game.bank[tileFood4].pixels[y * 20 + x]);
+        for (int x = 0; x < 19; ++x)
+            ASSERT_EQ(pixelAt(x, y), game.bank[tileFood4].pixels[y * 20 + x]);
     EXPECT_FALSE(game.item.currentItemX == 4 && game.item.currentItemY == 3);
 }
 

@@ -1,7 +1,6 @@
 // The calibrated pacing wait.
 #include "game_support.h"
 
-
 namespace {
 float waitCountFor(int speed, double measuredMicroseconds) {
     headlessReset();
@@ -18,7 +17,8 @@ TEST(Pacing, TheWaitFollowsTheSpeedAndTheMachine) {
     EXPECT_FLOAT_EQ(waitCountFor(200, 200), base / 2);
     EXPECT_FLOAT_EQ(waitCountFor(500, 200), base / 5);
     EXPECT_FLOAT_EQ(waitCountFor(20, 200), base * 5);
-    EXPECT_FLOAT_EQ(waitCountFor(100, 100), base * 2) << "a machine twice as fast counts twice as far";
+    EXPECT_FLOAT_EQ(waitCountFor(100, 100), base * 2)
+        << "a machine twice as fast counts twice as far";
     EXPECT_NEAR(headlessClock(), 0.1, 1e-9) << "the measurement starts after a tenth of a second";
 }
 

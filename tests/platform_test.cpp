@@ -92,7 +92,7 @@ TEST_F(Screen, TextUsesTheColourOnBlackAndWrapsAtColumn80) {
 }
 
 TEST_F(Screen, TextBelowTheLastRowScrollsTheScreenUp) {
-    fillBox(0, 0, 7, 15, 9); // row 1
+    fillBox(0, 0, 7, 15, 9);   // row 1
     fillBox(0, 16, 7, 31, 10); // row 2
     moveTextCursor(30, 1);
     setTextColor(15);
@@ -125,8 +125,12 @@ TEST(TextHelpers, CountOccurrencesDoesNotOverlap) {
         const char* text;
         const char* pattern;
         int count;
-    } cases[] = {{"/N:150 /N:150 ", "/N:150", 2}, {"aaaa", "aa", 2}, {"aaa", "aa", 1},
-                 {"/A ", "/K", 0},           {"", "x", 0},          {"abc", "", 0}};
+    } cases[] = {{"/N:150 /N:150 ", "/N:150", 2},
+                 {"aaaa", "aa", 2},
+                 {"aaa", "aa", 1},
+                 {"/A ", "/K", 0},
+                 {"", "x", 0},
+                 {"abc", "", 0}};
     for (const auto& c : cases) EXPECT_EQ(countOccurrences(c.text, c.pattern), c.count) << c.text;
 }
 

@@ -26,9 +26,7 @@ class RoundEnd : public PlatformTest {
         for (const auto& k : keys) headlessKey(k, at);
         try {
             endRound(game);
-        } catch (const ProgramExit&) {
-            return Answer::Quit;
-        } catch (const RestartRequest&) {
+        } catch (const ProgramExit&) { return Answer::Quit; } catch (const RestartRequest&) {
             return Answer::Restart;
         } catch (const HeadlessStarved& starved) {
             ADD_FAILURE() << starved.message;
@@ -59,9 +57,9 @@ TEST_F(RoundEnd, BothThroughTheHoleAddTheirScoresAndNobodyEntersTheTable) {
     EXPECT_EQ(finish({keyEnter}), Answer::Restart);
     EXPECT_EQ(folder.read("vorpelix.scr"), scoreFileBytes(105, 20));
     EXPECT_EQ(folder.read("vorpelix.top"), tableFileBytes({0, 0, 0, 0, 0}));
-    EXPECT_GT(litCell(5, 23, 13), 0);   // " 105 ": the digits from column 22 in light magenta
-    EXPECT_EQ(litCell(5, 21, 13), 0);   // the sign position is blank
-    EXPECT_GT(litCell(10, 22, 11), 0);  // " 20 " in light cyan
+    EXPECT_GT(litCell(5, 23, 13), 0);  // " 105 ": the digits from column 22 in light magenta
+    EXPECT_EQ(litCell(5, 21, 13), 0);  // the sign position is blank
+    EXPECT_GT(litCell(10, 22, 11), 0); // " 20 " in light cyan
     EXPECT_EQ(pixelAt(100 + 10, 60 + 5), game.bank[tileMagentaHeadRight].pixels[5 * 20 + 10]);
 }
 
@@ -81,9 +79,9 @@ TEST_F(RoundEnd, TheScoreFileHoldsTheExactBytes) {
     endWith(game.magenta, false, 133);
     endWith(game.cyan, false, 55);
     finish({keyEnter});
-    EXPECT_EQ(folder.read("vorpelix.scr"),
-              bytes({0x20, 0x31, 0x32, 0x33, 0x20}) + std::string(9, ' ') +
-                  bytes({0x20, 0x34, 0x35, 0x20, 0x0D, 0x0A}));
+    EXPECT_EQ(folder.read("vorpelix.scr"), bytes({0x20, 0x31, 0x32, 0x33, 0x20}) +
+                                               std::string(9, ' ') +
+                                               bytes({0x20, 0x34, 0x35, 0x20, 0x0D, 0x0A}));
     folder.write("vorpelix.scr", scoreFileBytes(0, 0));
     endWith(game.magenta, true, 10);
     endWith(game.cyan, true, 11);
@@ -111,8 +109,7 @@ TEST_F(RoundEnd, KeysStruckBeforeTheResultsAreDropped) {
     } catch (const RestartRequest&) {
         SUCCEED();
         return;
-    } catch (const ProgramExit&) {
-    }
+    } catch (const ProgramExit&) {}
     FAIL() << "an early ESC answered the round end";
 }
 
@@ -120,8 +117,11 @@ TEST_F(RoundEnd, TheLevelNameIsCentredOnTheFirstRow) {
     const struct {
         std::string title;
         int column;
-    } cases[] = {{"123456789", 34}, {"1234567890", 34}, {"12345678901", 34},
-                 {std::string(30, 'N'), 27}, {"A", 38}};
+    } cases[] = {{"123456789", 34},
+                 {"1234567890", 34},
+                 {"12345678901", 34},
+                 {std::string(30, 'N'), 27},
+                 {"A", 38}};
     for (const auto& c : cases) {
         game.level.levelTitle = c.title;
         endWith(game.magenta, false, 10);
@@ -155,18 +155,53 @@ struct EntryCase {
 
 TEST_F(RoundEnd, DeadWormsEnterTheTableAtTheirPlace) {
     const EntryCase cases[] = {
-        {"equal to entry 3 goes above it", {50, 40, 12, 8, 4}, true, false, 34, 10, {"Mato\r"},
+        {"equal to entry 3 goes above it",
+         {50, 40, 12, 8, 4},
+         true,
+         false,
+         34,
+         10,
+         {"Mato\r"},
          {{3, "n1"}, {3, "n2"}, {1, "Mato"}, {3, "n3"}, {3, "n4"}}},
-        {"equal totals: magenta first, cyan above it", {50, 40, 12, 8, 4}, true, true, 34, 34,
+        {"equal totals: magenta first, cyan above it",
+         {50, 40, 12, 8, 4},
+         true,
+         true,
+         34,
+         34,
          {"Pinkki\r", "Sini\r"},
          {{3, "n1"}, {3, "n2"}, {2, "Sini"}, {1, "Pinkki"}, {3, "n3"}}},
-        {"the larger total is offered first", {50, 40, 12, 8, 4}, true, true, 26, 110,
-         {"C\r", "M\r"}, {{2, "C"}, {3, "n1"}, {3, "n2"}, {3, "n3"}, {1, "M"}}},
-        {"a total of 0 enters beside a 0", {50, 40, 12, 8, 0}, true, false, 10, 10, {"\r"},
+        {"the larger total is offered first",
+         {50, 40, 12, 8, 4},
+         true,
+         true,
+         26,
+         110,
+         {"C\r", "M\r"},
+         {{2, "C"}, {3, "n1"}, {3, "n2"}, {3, "n3"}, {1, "M"}}},
+        {"a total of 0 enters beside a 0",
+         {50, 40, 12, 8, 0},
+         true,
+         false,
+         10,
+         10,
+         {"\r"},
          {{3, "n1"}, {3, "n2"}, {3, "n3"}, {3, "n4"}, {1, "ei kukaan"}}},
-        {"too low: no prompt", {50, 40, 30, 20, 10}, true, true, 20, 20, {},
+        {"too low: no prompt",
+         {50, 40, 30, 20, 10},
+         true,
+         true,
+         20,
+         20,
+         {},
          {{3, "n1"}, {3, "n2"}, {3, "n3"}, {3, "n4"}, {3, "n5"}}},
-        {"through the hole: never offered", {0, 0, 0, 0, 0}, false, true, 99, 30, {"Sini\r"},
+        {"through the hole: never offered",
+         {0, 0, 0, 0, 0},
+         false,
+         true,
+         99,
+         30,
+         {"Sini\r"},
          {{2, "Sini"}, {3, "n1"}, {3, "n2"}, {3, "n3"}, {3, "n4"}}},
     };
     for (const auto& c : cases) {
@@ -202,8 +237,10 @@ TEST_F(RoundEnd, TheTableLineHasTheExactBytes) {
 TEST_F(RoundEnd, AwkwardNamesAreStoredSoTheyReadBackAsOneName) {
     const struct {
         std::string typed, stored;
-    } cases[] = {{"Liisa, Ville", "Liisa  Ville"}, {"\"Lainaus", "Lainaus"},
-                 {"   alku", "alku"},           {"     ", "ei kukaan"},
+    } cases[] = {{"Liisa, Ville", "Liisa  Ville"},
+                 {"\"Lainaus", "Lainaus"},
+                 {"   alku", "alku"},
+                 {"     ", "ei kukaan"},
                  {std::string(30, 'x'), std::string(24, 'x')},
                  {"Tavallinen nimi", "Tavallinen nimi"}};
     for (const auto& c : cases) {
@@ -248,12 +285,12 @@ TEST_F(RoundEnd, TheNameIsTypedBesideTheWormsTotal) {
     headlessKey(keyEscape, at);
     try {
         endRound(game);
-    } catch (const ProgramExit&) {
-    }
+    } catch (const ProgramExit&) {}
     EXPECT_GT(litCell(10, 30, 15), 0) << "the typed name in white on row 10";
     EXPECT_EQ(litCell(9, 30, 11), 0) << "the prompt is gone";
     EXPECT_GT(litCell(20, 30, 7), 0) << "the new entry's name in the table";
-    EXPECT_EQ(captureTile(100, 32 + 267, 119, 32 + 286).pixels, game.bank[tileCyanHeadRight].pixels);
+    EXPECT_EQ(captureTile(100, 32 + 267, 119, 32 + 286).pixels,
+              game.bank[tileCyanHeadRight].pixels);
 }
 
 TEST_F(RoundEnd, TheTableShowsKindsWithTheirPicturesAndColours) {

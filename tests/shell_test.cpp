@@ -21,24 +21,15 @@ Game gameWith(const std::vector<std::string>& arguments) {
 
 TEST(CommandLine, OptionsAndTheHelpText) {
     const CommandCase cases[] = {
-        {{}, false, 100, true},
-        {{"/a"}, false, 100, false},
-        {{"/k"}, false, 100, true},
-        {{"/k:metsa", "/n:150"}, false, 150, true},
-        {{"/N:200"}, false, 200, true},
-        {{"/N:20"}, false, 20, true},
-        {{"/N:500"}, false, 500, true},
-        {{"/N:1000"}, false, 100, true},
-        {{"/N:501"}, false, 50, true},
-        {{"/N:150", "/N:200"}, false, 200, true},
-        {{"/A/N:30"}, false, 30, false},
-        {{"/N:19"}, true, 0, true},
-        {{"/N:5"}, true, 0, true},
-        {{"/N:"}, true, 0, true},
-        {{"/N:abc"}, true, 0, true},
-        {{"/N:150", "/N:150"}, true, 0, true},
-        {{"/A", "/N:5"}, true, 0, true},
-        {{"/X"}, true, 0, true},
+        {{}, false, 100, true},          {{"/a"}, false, 100, false},
+        {{"/k"}, false, 100, true},      {{"/k:metsa", "/n:150"}, false, 150, true},
+        {{"/N:200"}, false, 200, true},  {{"/N:20"}, false, 20, true},
+        {{"/N:500"}, false, 500, true},  {{"/N:1000"}, false, 100, true},
+        {{"/N:501"}, false, 50, true},   {{"/N:150", "/N:200"}, false, 200, true},
+        {{"/A/N:30"}, false, 30, false}, {{"/N:19"}, true, 0, true},
+        {{"/N:5"}, true, 0, true},       {{"/N:"}, true, 0, true},
+        {{"/N:abc"}, true, 0, true},     {{"/N:150", "/N:150"}, true, 0, true},
+        {{"/A", "/N:5"}, true, 0, true}, {{"/X"}, true, 0, true},
         {{"hello"}, true, 0, true},
     };
     for (const auto& c : cases) {
@@ -59,20 +50,21 @@ TEST(CommandLine, OptionsAndTheHelpText) {
 TEST_F(Shell, TheHelpTextIsPrintedExactlyAndNoFileIsTouched) {
     headlessReset(startWith({"/?"}));
     EXPECT_EQ(runGameToExit(), 0);
-    EXPECT_EQ(headlessConsole(), "\n"
-                                 "Vorpelix v1.0 (Skvarnolit)\n"
-                                 "\n"
-                                 "Komentorivi: VORPELIX [/K:nimi] [/N:n] [/A]\n"
-                                 "/K:nimi    Vain yksi kenttä\n"
-                                 "/N:n       Pelin nopeus prosentteina (20%-500%)\n"
-                                 "/A         Ei äänitehosteita\n"
-                                 "\n"
-                                 "Sinipunainen mato:      Sinivihreä mato:      Muut näppäimet:\n"
-                                 "    [W]                     [^]               [ENTER] seuraava kenttä\n"
-                                 "[A]--+--[D]             [<]--+--[>]           [ESC] pelin lopetus\n"
-                                 "    [Z]                     [v]\n"
-                                 "\n"
-                                 "Kenttäeditorilla tehdyt kentät ovat automaattisesti mukana pelissä.\n");
+    EXPECT_EQ(headlessConsole(),
+              "\n"
+              "Vorpelix v1.0 (Skvarnolit)\n"
+              "\n"
+              "Komentorivi: VORPELIX [/K:nimi] [/N:n] [/A]\n"
+              "/K:nimi    Vain yksi kenttä\n"
+              "/N:n       Pelin nopeus prosentteina (20%-500%)\n"
+              "/A         Ei äänitehosteita\n"
+              "\n"
+              "Sinipunainen mato:      Sinivihreä mato:      Muut näppäimet:\n"
+              "    [W]                     [^]               [ENTER] seuraava kenttä\n"
+              "[A]--+--[D]             [<]--+--[>]           [ESC] pelin lopetus\n"
+              "    [Z]                     [v]\n"
+              "\n"
+              "Kenttäeditorilla tehdyt kentät ovat automaattisesti mukana pelissä.\n");
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
@@ -136,8 +128,8 @@ TEST_F(LevelChoice, RefusedAndUnreadableFilesAreNeverPlayed) {
 }
 
 TEST_F(LevelChoice, NoPlayableLevelEndsWithAMessageNamingTheFolder) {
-    for (const std::vector<std::string>& files : {std::vector<std::string>{},
-                                                  std::vector<std::string>{"bad.vrx"}}) {
+    for (const std::vector<std::string>& files :
+         {std::vector<std::string>{}, std::vector<std::string>{"bad.vrx"}}) {
         for (const auto& name : files) folder.write(name, "x\r\n");
         prepareGameFolder(folder);
         std::filesystem::remove(folder.path() / "only.vrx");
@@ -242,11 +234,15 @@ TEST_F(Shell, TitleCellsAndTheirShadows) {
     for (int y = 0; y < titleRowCount; ++y)
         for (int x = 0; x < titleRowLength; ++x) {
             char c = cell(x, y);
-            int tile = c == 'A' ? tileMagentaHeadRight : c == 'a' ? tileMagentaBody
-                     : c == 'B' ? tileCyanHeadLeft : c == 'b' ? tileCyanBody : tileOfLevelCharacter(c);
+            int tile = c == 'A'   ? tileMagentaHeadRight
+                       : c == 'a' ? tileMagentaBody
+                       : c == 'B' ? tileCyanHeadLeft
+                       : c == 'b' ? tileCyanBody
+                                  : tileOfLevelCharacter(c);
             if (c != '.' && tile >= 0) {
                 EXPECT_EQ(captureTile(20 * x, 20 * y, 20 * x + 19, 20 * y + 19).pixels,
-                          game.bank[Tile(tile)].pixels) << x << "," << y;
+                          game.bank[Tile(tile)].pixels)
+                    << x << "," << y;
             }
             if (c != '#' && c != '%') continue;
             ++walls;
@@ -266,13 +262,15 @@ TEST_F(Shell, TitleCellsAndTheirShadows) {
     for (int y = 0; y < titleRowCount; ++y)
         for (int x = 0; x < titleRowLength; ++x)
             if (cell(x, y) == '.' && !wall(x - 1, y) && !wall(x, y - 1) && !wall(x - 1, y - 1)) {
-                EXPECT_EQ(headlessShownColour(20 * x + 10, 20 * y + 10), 0x555555u) << x << "," << y;
+                EXPECT_EQ(headlessShownColour(20 * x + 10, 20 * y + 10), 0x555555u)
+                    << x << "," << y;
                 ++greyCells;
             }
     EXPECT_GT(greyCells, 100); // the grey background where nothing is drawn
     int magentaBody = 0, cyanBody = 0;
     for (int y = 19; y < 24; ++y)
-        for (int x = 0; x < 32; ++x) magentaBody += cell(x, y) == 'a', cyanBody += cell(x, y) == 'b';
+        for (int x = 0; x < 32; ++x)
+            magentaBody += cell(x, y) == 'a', cyanBody += cell(x, y) == 'b';
     EXPECT_EQ(magentaBody, 13);
     EXPECT_EQ(cyanBody, 13);
 }
@@ -284,9 +282,9 @@ TEST_F(Shell, EscDuringPlayEndsBeforeAnyWormMovesAndLeavesZeroScores) {
     headlessKey(keyEscape, tickPoll(0) + 1);
     headlessKey(keyUp, tickPoll(0) + 1);
     EXPECT_EQ(runGameToExit(), 0);
-    EXPECT_EQ(folder.read("vorpelix.scr"), bytes({0x20, 0x30, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20,
-                                                  0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x30,
-                                                  0x20, 0x0D, 0x0A}));
+    EXPECT_EQ(folder.read("vorpelix.scr"),
+              bytes({0x20, 0x30, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20,
+                     0x20, 0x20, 0x30, 0x20, 0x0D, 0x0A}));
     EXPECT_EQ(headlessScriptedKeysLeft(), 0);
     EXPECT_EQ(headlessBufferedKeys(), 1) << "the arrow behind ESC stays unread";
 }

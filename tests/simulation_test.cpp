@@ -235,9 +235,7 @@ TEST_F(Simulation, AWormSinksIntoTheHoleCellByCellAndHandsItBack) {
         steps(game.magenta, 1, 0, 1);
         ++sinking;
         EXPECT_EQ(game.item.itemTimer, 1000);
-        if (game.magenta.holeState == 1) {
-            EXPECT_EQ(at(7, 3), Wall) << "solid while in use";
-        }
+        if (game.magenta.holeState == 1) { EXPECT_EQ(at(7, 3), Wall) << "solid while in use"; }
     }
     EXPECT_EQ(sinking, 4); // INT(10 / 2) - 1
     EXPECT_EQ(game.magenta.holeState, 2);

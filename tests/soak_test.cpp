@@ -2,13 +2,14 @@
 // round, and the screen checked against the playfield after every tick.
 #include "game_support.h"
 
-#include <malloc.h>
 #include <iostream>
+#include <malloc.h>
 #include <random>
 
 namespace {
 std::array<std::string, levelSize> randomLevel(std::mt19937& chance) {
-    const char cells[] = "................................................................#%!:1234&";
+    const char cells[] =
+        "................................................................#%!:1234&";
     auto rows = levelRows();
     for (auto& row : rows)
         for (char& c : row) c = cells[chance() % (sizeof cells - 1)];
@@ -44,7 +45,8 @@ long playRandomRound(std::mt19937& chance, long tickLimit) {
     clearScreen();
     drawFrame();
     parseLevel(game, game.level.levelRows);
-    game.waitCount = 90; // what the calibration gives at 500 % on the headless clock, without its warm-up
+    game.waitCount =
+        90; // what the calibration gives at 500 % on the headless clock, without its warm-up
     resetPalette();
     startWorms(game);
     long ticks = 0;
@@ -59,8 +61,7 @@ long playRandomRound(std::mt19937& chance, long tickLimit) {
     for (const char* key : {"S", "o", "a", "k", "\r", "\r", "\r"}) headlessKey(key, at);
     try {
         endRound(game);
-    } catch (const RestartRequest&) {
-    }
+    } catch (const RestartRequest&) {}
     return ticks;
 }
 

@@ -11,18 +11,18 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 enum class Mode { Closed, Reading, Writing };
 
 struct Channel {
     Mode mode = Mode::Closed;
-    std::string name;   // as the program gave it (code page 437)
-    std::string data;   // the whole file being read, or the bytes written so far
+    std::string name; // as the program gave it (code page 437)
+    std::string data; // the whole file being read, or the bytes written so far
     size_t position = 0;
-    int column = 0;     // characters written on the current line
+    int column = 0; // characters written on the current line
 };
 
 Channel channel;
@@ -30,7 +30,9 @@ std::vector<std::string> foundNames;
 size_t nextFound = 0;
 std::string tail;
 
-std::string hostPath(const std::string& name) { return cp437::toUtf8(name, true); }
+std::string hostPath(const std::string& name) {
+    return cp437::toUtf8(name, true);
+}
 
 [[noreturn]] void fail(const std::string& what, std::string name, const std::string& why) {
     channel = Channel{};
@@ -39,7 +41,8 @@ std::string hostPath(const std::string& name) { return cp437::toUtf8(name, true)
 
 Channel& reading() {
     if (channel.mode != Mode::Reading) throw FileFailure{"no file is open for reading"};
-    if (channel.position >= channel.data.size()) fail("read", channel.name, "read past the end of the file");
+    if (channel.position >= channel.data.size())
+        fail("read", channel.name, "read past the end of the file");
     return channel;
 }
 
@@ -48,8 +51,12 @@ Channel& writing() {
     return channel;
 }
 
-bool atEnd() { return channel.position >= channel.data.size(); }
-char peek() { return atEnd() ? '\0' : channel.data[channel.position]; }
+bool atEnd() {
+    return channel.position >= channel.data.size();
+}
+char peek() {
+    return atEnd() ? '\0' : channel.data[channel.position];
+}
 void skipWhile(const char* set) {
     while (!atEnd() && std::strchr(set, peek()) && peek() != '\0') ++channel.position;
 }
@@ -77,7 +84,8 @@ int numberValue(const std::string& token) {
 bool maskMatches(const std::string& mask, const std::string& name) {
     if (mask.empty()) return name.empty();
     if (mask[0] == '*')
-        return maskMatches(mask.substr(1), name) || (!name.empty() && maskMatches(mask, name.substr(1)));
+        return maskMatches(mask.substr(1), name) ||
+               (!name.empty() && maskMatches(mask, name.substr(1)));
     if (name.empty()) return false;
     return (mask[0] == '?' || mask[0] == name[0]) && maskMatches(mask.substr(1), name.substr(1));
 }
@@ -109,7 +117,9 @@ void files::reset() {
     nextFound = 0;
 }
 
-std::string commandTail() { return tail; }
+std::string commandTail() {
+    return tail;
+}
 
 std::string findFirstFile(const std::string& mask) {
     foundNames.clear();
@@ -196,9 +206,15 @@ void writeText(const std::string& text) {
     channel.column += int(text.size());
 }
 
-void writeQuoted(const std::string& text) { writeText("\"" + text + "\""); }
-void writeNumber(int value) { writeText(formatNumber(value)); }
-void writeZoneGap() { writeText(std::string(14 - writing().column % 14, ' ')); }
+void writeQuoted(const std::string& text) {
+    writeText("\"" + text + "\"");
+}
+void writeNumber(int value) {
+    writeText(formatNumber(value));
+}
+void writeZoneGap() {
+    writeText(std::string(14 - writing().column % 14, ' '));
+}
 
 void endLine() {
     writing().data += "\r\n";

@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
         for (int row = 0; row < 16; ++row) {
             unsigned value = 0;
             if (hex.size() == 32) value = std::stoul(hex.substr(row * 2, 2), nullptr, 16);
-            if (hex.size() == 64) value = narrowRow(std::stoul(hex.substr(row * 4, 4), nullptr, 16));
+            if (hex.size() == 64)
+                value = narrowRow(std::stoul(hex.substr(row * 4, 4), nullptr, 16));
             out << value << (row < 15 ? "," : "");
         }
         out << "},\n";

@@ -8,7 +8,9 @@ namespace {
 std::string leftOver; // characters of a key that waitKeys() has not handed out yet
 }
 
-void keys::reset() { leftOver.clear(); }
+void keys::reset() {
+    leftOver.clear();
+}
 
 std::string pollKey() {
     if (!leftOver.empty()) return std::exchange(leftOver, "");
@@ -57,7 +59,8 @@ std::string readKeyboardLine(const std::string& prompt) {
                 line.pop_back();
                 eraseLastCharacter();
             }
-        } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 0x20 && key[0] != 0x7F) {
+        } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 0x20 &&
+                   key[0] != 0x7F) {
             line += key;
             printText(key);
         }

@@ -45,20 +45,33 @@ int semitoneOf(char letter) {
 
 void readModeLetter(Reader& r, Settings& s) {
     switch (r.peek()) {
-    case 'b': s.background = true; break;
-    case 'f': s.background = false; break;
-    case 'l': s.articulation = 1.0; break;
-    case 'n': s.articulation = 7.0 / 8.0; break;
-    case 's': s.articulation = 3.0 / 4.0; break;
-    default: return;
+    case 'b':
+        s.background = true;
+        break;
+    case 'f':
+        s.background = false;
+        break;
+    case 'l':
+        s.articulation = 1.0;
+        break;
+    case 'n':
+        s.articulation = 7.0 / 8.0;
+        break;
+    case 's':
+        s.articulation = 3.0 / 4.0;
+        break;
+    default:
+        return;
     }
     ++r.pos;
 }
 
 Note readNote(Reader& r, Settings& s, char letter) {
     int semitone = semitoneOf(letter);
-    if (r.peek() == '#' || r.peek() == '+') ++r.pos, ++semitone;
-    else if (r.peek() == '-') ++r.pos, --semitone;
+    if (r.peek() == '#' || r.peek() == '+')
+        ++r.pos, ++semitone;
+    else if (r.peek() == '-')
+        ++r.pos, --semitone;
     int length = r.number();
     if (length < 1 || length > 64) length = s.length;
     double seconds = noteSeconds(s, length, r.dots());
@@ -110,7 +123,9 @@ namespace {
 music::Settings playerSettings;
 }
 
-void music::resetPlayer() { playerSettings = Settings{}; }
+void music::resetPlayer() {
+    playerSettings = Settings{};
+}
 
 void playMusic(const std::string& text) {
     auto notes = music::parse(text, playerSettings);

@@ -6,8 +6,8 @@
 
 namespace music {
 struct Note {
-    double frequency = 0; // Hz; 0 for a rest
-    double seconds = 0;   // the note's whole length
+    double frequency = 0;    // Hz; 0 for a rest
+    double seconds = 0;      // the note's whole length
     double soundSeconds = 0; // how much of it sounds (legato: all; normal 7/8; staccato 3/4)
 };
 

@@ -42,12 +42,13 @@ void reset() {
 namespace {
 using screen::state;
 
-void touch() { state().version.fetch_add(1, std::memory_order_release); }
+void touch() {
+    state().version.fetch_add(1, std::memory_order_release);
+}
 
 void put(int x, int y, int colour) {
     if (x < 0 || y < 0 || x >= screenWidth || y >= screenHeight) return;
-    state().pixels[y * screenWidth + x].store(std::uint8_t(colour & 15),
-                                              std::memory_order_relaxed);
+    state().pixels[y * screenWidth + x].store(std::uint8_t(colour & 15), std::memory_order_relaxed);
 }
 
 std::uint8_t get(int x, int y) {
@@ -111,7 +112,9 @@ void clearScreen() {
     touch();
 }
 
-void setTextColor(int colour) { state().textColour = colour & 15; }
+void setTextColor(int colour) {
+    state().textColour = colour & 15;
+}
 
 void moveTextCursor(int row, int column) {
     state().textRow = std::clamp(row, 1, textRows);
@@ -127,7 +130,9 @@ void printText(const std::string& text) {
     touch();
 }
 
-void printNumber(int value) { printText(formatNumber(value)); }
+void printNumber(int value) {
+    printText(formatNumber(value));
+}
 
 void newLine() {
     if (!state().graphicsMode) {
@@ -184,8 +189,12 @@ TileImage captureTile(int x1, int y1, int x2, int y2) {
     return image;
 }
 
-void pasteTile(int x, int y, const TileImage& image) { paste(x, y, image, false); }
-void pasteTileXor(int x, int y, const TileImage& image) { paste(x, y, image, true); }
+void pasteTile(int x, int y, const TileImage& image) {
+    paste(x, y, image, false);
+}
+void pasteTileXor(int x, int y, const TileImage& image) {
+    paste(x, y, image, true);
+}
 
 void setPaletteEntry(int attribute, int colour) {
     state().palette[attribute & 15].store(std::uint8_t(colour & 15), std::memory_order_relaxed);
@@ -193,6 +202,7 @@ void setPaletteEntry(int attribute, int colour) {
 }
 
 void resetPalette() {
-    for (int a = 0; a < 16; ++a) state().palette[a].store(std::uint8_t(a), std::memory_order_relaxed);
+    for (int a = 0; a < 16; ++a)
+        state().palette[a].store(std::uint8_t(a), std::memory_order_relaxed);
     touch();
 }

@@ -13,8 +13,10 @@ std::string mapLetters(const std::string& text, bool toUpper) {
     std::string out = text;
     for (char& ch : out) {
         unsigned char c = static_cast<unsigned char>(ch);
-        if (toUpper && c >= 'a' && c <= 'z') ch = char(c - 32);
-        else if (!toUpper && c >= 'A' && c <= 'Z') ch = char(c + 32);
+        if (toUpper && c >= 'a' && c <= 'z')
+            ch = char(c - 32);
+        else if (!toUpper && c >= 'A' && c <= 'Z')
+            ch = char(c + 32);
         for (size_t i = 0; i < sizeof lowerLetters; ++i) {
             if (toUpper && c == lowerLetters[i]) ch = char(upperLetters[i]);
             if (!toUpper && c == upperLetters[i]) ch = char(lowerLetters[i]);
@@ -24,8 +26,12 @@ std::string mapLetters(const std::string& text, bool toUpper) {
 }
 } // namespace
 
-std::string upperCase(const std::string& text) { return mapLetters(text, true); }
-std::string lowerCase(const std::string& text) { return mapLetters(text, false); }
+std::string upperCase(const std::string& text) {
+    return mapLetters(text, true);
+}
+std::string lowerCase(const std::string& text) {
+    return mapLetters(text, false);
+}
 
 int countOccurrences(const std::string& text, const std::string& pattern) {
     if (pattern.empty()) return 0;
@@ -41,5 +47,9 @@ std::string formatNumber(int value) {
     return (value < 0 ? "-" : " ") + digits + " ";
 }
 
-void exitProgram() { throw ProgramExit{0, ""}; }
-void failProgram(const std::string& message) { throw ProgramExit{1, message}; }
+void exitProgram() {
+    throw ProgramExit{0, ""};
+}
+void failProgram(const std::string& message) {
+    throw ProgramExit{1, message};
+}

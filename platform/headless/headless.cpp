@@ -66,18 +66,36 @@ void headlessType(const std::string& characters, long atPoll) {
     for (char c : characters) headlessKey(std::string(1, c), atPoll);
 }
 
-long headlessPollCount() { return world().polls; }
-int headlessScriptedKeysLeft() { return int(world().script.size()); }
-int headlessBufferedKeys() { return int(world().buffer.size()); }
-double headlessClock() { return world().clock; }
+long headlessPollCount() {
+    return world().polls;
+}
+int headlessScriptedKeysLeft() {
+    return int(world().script.size());
+}
+int headlessBufferedKeys() {
+    return int(world().buffer.size());
+}
+double headlessClock() {
+    return world().clock;
+}
 void headlessSetMicroTimerReading(double microseconds) {
     world().options.microTimerReading = microseconds;
 }
-const std::vector<std::string>& headlessMusicTexts() { return world().musicTexts; }
-const std::vector<HeadlessNote>& headlessNotes() { return world().notes; }
-const std::string& headlessConsole() { return world().console; }
-bool headlessGraphicsMode() { return screen::state().graphicsMode; }
-std::uint32_t headlessShownColour(int x, int y) { return screen::shownColour(x, y); }
+const std::vector<std::string>& headlessMusicTexts() {
+    return world().musicTexts;
+}
+const std::vector<HeadlessNote>& headlessNotes() {
+    return world().notes;
+}
+const std::string& headlessConsole() {
+    return world().console;
+}
+bool headlessGraphicsMode() {
+    return screen::state().graphicsMode;
+}
+std::uint32_t headlessShownColour(int x, int y) {
+    return screen::shownColour(x, y);
+}
 
 std::string host::nextKey(bool wait) {
     auto& w = world();
@@ -99,7 +117,9 @@ std::string host::nextKey(bool wait) {
     return key;
 }
 
-void host::consoleWrite(const std::string& utf8) { world().console += utf8; }
+void host::consoleWrite(const std::string& utf8) {
+    world().console += utf8;
+}
 
 void host::queueNotes(const std::string& text, const std::vector<music::Note>& notes,
                       bool foreground) {
@@ -120,15 +140,24 @@ void platformStart(int argc, char** argv, const std::string&) {
     headlessReset(options);
 }
 
-int platformFinish(const ProgramExit& end) { return end.status; }
+int platformFinish(const ProgramExit& end) {
+    return end.status;
+}
 
 void setGraphicsMode() {
     screen::reset();
     screen::state().graphicsMode = true;
 }
 
-
-void delaySeconds(double seconds) { world().clock += std::max(seconds, 0.0); }
-double timerSeconds() { return world().options.clockStart + world().clock; }
-void microTimerStart() { world().timerStart = world().clock; }
-double microTimerRead() { return world().options.microTimerReading; }
+void delaySeconds(double seconds) {
+    world().clock += std::max(seconds, 0.0);
+}
+double timerSeconds() {
+    return world().options.clockStart + world().clock;
+}
+void microTimerStart() {
+    world().timerStart = world().clock;
+}
+double microTimerRead() {
+    return world().options.microTimerReading;
+}

@@ -21,8 +21,8 @@ struct HeadlessStarved {
 };
 
 struct HeadlessNote {
-    double start = 0;   // virtual seconds since the reset
-    double seconds = 0; // length of the note or rest
+    double start = 0;     // virtual seconds since the reset
+    double seconds = 0;   // length of the note or rest
     double frequency = 0; // 0 for a rest
 };
 
