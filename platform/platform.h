@@ -79,6 +79,13 @@ void delaySeconds(double seconds);
 double timerSeconds();
 void microTimerStart();
 double microTimerRead();
+// One pass of the game's counting loop, the busy wait that paces it. The host makes each pass
+// end a fixed 200 ns after the one before (counted from beginCountingPasses), so a wait of a
+// calibrated number of passes keeps its length when the processor's speed changes under it
+// (power saving, other programs, a virtual machine's neighbours). The headless twin's passes
+// take no time.
+void beginCountingPasses();
+void countingPass();
 void seedRandom(double seed);
 float randomFraction();
 

@@ -45,8 +45,7 @@ long playRandomRound(std::mt19937& chance, long tickLimit) {
     clearScreen();
     drawFrame();
     parseLevel(game, game.level.levelRows);
-    game.waitCount =
-        90; // what the calibration gives at 500 % on the headless clock, without its warm-up
+    calibrateSpeed(game);
     resetPalette();
     startWorms(game);
     long ticks = 0;

@@ -149,6 +149,9 @@ void setGraphicsMode() {
     screen::state().graphicsMode = true;
 }
 
+void beginCountingPasses() {}
+void countingPass() {}
+
 void delaySeconds(double seconds) {
     world().clock += std::max(seconds, 0.0);
 }

@@ -9,6 +9,19 @@
 
 namespace {
 sdlhost::Clock::time_point stopwatchStart = sdlhost::Clock::now();
+sdlhost::Clock::time_point passDeadline{};
+constexpr auto passLength = std::chrono::nanoseconds(200);
+} // namespace
+
+void beginCountingPasses() {
+    passDeadline = sdlhost::Clock::now();
+}
+
+void countingPass() {
+    // Deadlines follow each other, so a pass delayed by the system is made up by the next ones
+    // and the wait as a whole keeps its length.
+    passDeadline += passLength;
+    while (sdlhost::Clock::now() < passDeadline) {}
 }
 
 void delaySeconds(double seconds) {
