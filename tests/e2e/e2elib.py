@@ -25,20 +25,10 @@ SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 
 WIDTH, HEIGHT = 640, 480
 
-# The standard 16-colour PC palette, attribute 0 to 15.
-PALETTE = [
-    (0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
-    (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
-    (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
-    (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF),
-]
+# The palette and the tile names, as the tile preview tool has them.
+sys.path.insert(0, os.path.join(SOURCE, "tools"))
+from preview_tiles import PALETTE, TILE_NAMES  # noqa: E402
 
-TILE_NAMES = [
-    "tileMagentaHeadLeft", "tileMagentaHeadRight", "tileMagentaBody", "tileCyanHeadLeft",
-    "tileCyanHeadRight", "tileCyanBody", "tileBlockWall", "tileFood1", "tileFood2", "tileFood3",
-    "tileFood4", "tilePoop", "tileEmpty", "tileDeadHead", "tileBrickWall", "tileDeadBody",
-    "tileTreeWall", "tileRockWall", "tileHole",
-]
 LEVEL_TILES = {".": "tileEmpty", "1": "tileFood1", "2": "tileFood2", "3": "tileFood3",
                "4": "tileFood4", "&": "tilePoop", "#": "tileBlockWall", "%": "tileBrickWall",
                "!": "tileTreeWall", ":": "tileRockWall"}
