@@ -38,6 +38,10 @@ del TITLE_TILES["."]
 FOOD_TILES = ["tileFood1", "tileFood2", "tileFood3", "tileFood4"]
 
 
+# The exit status of a test that cannot run here; CTest reports it as skipped.
+SKIPPED = 77
+
+
 class Failure(Exception):
     """A check that did not hold."""
 
@@ -645,8 +649,6 @@ class Run:
     def start_display(self):
         """Xvfb on a display number of its own: -displayfd makes the server take the first free
         one (the one whose lock file /tmp/.X<n>-lock it can create) and tell it back."""
-        for tool in ("Xvfb", "xdotool", "import"):
-            check(shutil.which(tool), f"{tool} is not installed (see tools/packages.txt)")
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24", "-nolisten", "tcp",
@@ -728,6 +730,10 @@ class Run:
 
     def main(self, scenarios):
         """Runs the scenarios in order; exit status 0 when all passed."""
+        missing = [tool for tool in ("Xvfb", "xdotool", "import") if not shutil.which(tool)]
+        if missing:
+            log(f"{self.name}: skipped, {' and '.join(missing)} not installed (tools/packages-test.txt)")
+            sys.exit(SKIPPED)
         signal.signal(signal.SIGALRM, self._timeout)
         signal.signal(signal.SIGTERM, self._timeout)
         signal.alarm(int(self.args.timeout))
