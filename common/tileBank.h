@@ -2,36 +2,17 @@
 #pragma once
 
 #include "platform.h"
+#include "tileNames.h"
+#include "tileText.h"
 
 #include <array>
 #include <vector>
 
-enum Tile : int {
-    tileMagentaHeadLeft,
-    tileMagentaHeadRight,
-    tileMagentaBody,
-    tileCyanHeadLeft,
-    tileCyanHeadRight,
-    tileCyanBody,
-    tileBlockWall,
-    tileFood1,
-    tileFood2,
-    tileFood3,
-    tileFood4,
-    tilePoop,
-    tileEmpty,
-    tileDeadHead,
-    tileBrickWall,
-    tileDeadBody,
-    tileTreeWall,
-    tileRockWall,
-    tileHole,
-};
-
 struct TileBank {
-    std::array<TileImage, 19> tiles; // indexed by Tile; tiles a program does not build stay empty
-    TileImage blinkImage;            // the blinking item's picture
-    TileImage eatenIcon;             // the food a worm has just eaten, 19 x 19
+    // Indexed by Tile; tiles a program does not build stay empty.
+    std::array<TileImage, gameTileCount> tiles;
+    TileImage blinkImage; // the blinking item's picture
+    TileImage eatenIcon;  // the food a worm has just eaten, 19 x 19
 
     const TileImage& operator[](Tile tile) const { return tiles[tile]; }
 };

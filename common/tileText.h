@@ -1,4 +1,5 @@
 // The game's pictures as text: one letter per pixel, "a" = attribute 0 ... "p" = attribute 15.
+// The build makes the table from tiles.txt, so the programs need no data file when they run.
 #pragma once
 
 #include <array>

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Check the tile text of common/tileText.cpp.
+"""Check the tile text of common/tiles.txt.
 
 Every tile row must be 20 letters "a".."p", every title row 32 characters, and the tiles whose
 pixels are fixed (worm heads and bodies, the block wall, the empty floor, the dead worm and the
@@ -9,7 +9,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from preview_tiles import TILE_NAMES, read_rows  # noqa: E402
+from tile_text import read_tile_text  # noqa: E402
 
 HEAD_LEFT = """
 iiiiaaaaaaaaaaaaiiii iiaafnnnnnnnnnnfaaii iafnnnnnnnnnnnnnnfai afnnfaafnnnnfaafnnfa
@@ -55,36 +55,42 @@ def expected_tiles():
     dead_head = recolour(HEAD_RIGHT, grey)
     dead_head[4:11] = DEAD_EYES
     return {
-        0: HEAD_LEFT, 1: HEAD_RIGHT, 2: BODY, 3: cyan_left, 4: recolour(HEAD_RIGHT, cyan),
-        5: recolour(BODY, cyan), 6: BLOCK_WALL, 12: ["i" * 20] * 20, 13: dead_head,
-        15: recolour(BODY, grey), 18: HOLE,
+        "tileMagentaHeadLeft": HEAD_LEFT, "tileMagentaHeadRight": HEAD_RIGHT,
+        "tileMagentaBody": BODY, "tileCyanHeadLeft": cyan_left,
+        "tileCyanHeadRight": recolour(HEAD_RIGHT, cyan), "tileCyanBody": recolour(BODY, cyan),
+        "tileBlockWall": BLOCK_WALL, "tileEmpty": ["i" * 20] * 20, "tileDeadHead": dead_head,
+        "tileDeadBody": recolour(BODY, grey), "tileHole": HOLE,
     }
 
 
 def main():
-    rows = read_rows()
+    try:
+        text = read_tile_text()
+    except ValueError as error:
+        sys.exit(str(error))
     problems = []
-    if len(rows) != 19 * 20 + 24:
-        problems.append("expected 404 rows, found %d" % len(rows))
-    for r, row in enumerate(rows[:380]):
-        if len(row) != 20 or any(c < "a" or c > "p" for c in row):
-            problems.append("tile row %d (tile %d, row %d) is not 20 letters a-p: %r"
-                            % (r, r // 20, r % 20, row))
-    for y, row in enumerate(rows[380:]):
+    if len(text.names) != 19:
+        problems.append("expected 19 tiles, found %d" % len(text.names))
+    for name in text.names:
+        for r, row in enumerate(text.rows[name]):
+            if len(row) != 20 or any(c < "a" or c > "p" for c in row):
+                problems.append("%s row %d is not 20 letters a-p: %r" % (name, r, row))
+    for y, row in enumerate(text.title):
         if len(row) != 32:
             problems.append("title row %d is %d characters long" % (y, len(row)))
         elif any(c not in ".1234&#%!:AaBb" for c in row):
             problems.append("title row %d has a character that draws no tile: %r" % (y, row))
-    for k, tile in expected_tiles().items():
+    for name, tile in expected_tiles().items():
+        got = text.rows.get(name)
         for r in range(20):
-            got = rows[20 * k + r] if 20 * k + r < len(rows) else None
-            if got != tile[r]:
-                problems.append("%s row %d: %r, expected %r" % (TILE_NAMES[k], r, got, tile[r]))
+            if got is None or got[r] != tile[r]:
+                problems.append("%s row %d: %r, expected %r"
+                                % (name, r, got and got[r], tile[r]))
     for p in problems:
         print(p)
     if problems:
         sys.exit(1)
-    print("tile text OK: 380 tile rows, 24 title rows, the fixed tiles match")
+    print("tile text OK: 19 tiles, 24 title rows, the fixed tiles match")
 
 
 if __name__ == "__main__":

@@ -15,15 +15,16 @@ import glob
 import os
 import subprocess
 
-from preview_tiles import Canvas, read_rows, tiles_of
+from preview_tiles import Canvas, tiles_of
+from tile_text import read_tile_text
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 LEVELS = os.path.join(HERE, "..", "levels")
 
 # Level characters and the tile index each one draws; anything else keeps the grey floor.
-CELL_TILES = {".": 12, "1": 7, "2": 8, "3": 9, "4": 10, "&": 11, "#": 6, "%": 14, "!": 16, ":": 17}
-MAGENTA_HEAD_RIGHT = 1
-CYAN_HEAD_LEFT = 3
+CELL_TILES = {".": "tileEmpty", "1": "tileFood1", "2": "tileFood2", "3": "tileFood3",
+              "4": "tileFood4", "&": "tilePoop", "#": "tileBlockWall", "%": "tileBrickWall",
+              "!": "tileTreeWall", ":": "tileRockWall"}
 
 
 def read_level(path):
@@ -38,8 +39,8 @@ def level_canvas(tiles, rows):
         for x, ch in enumerate(row[:24]):
             if ch in CELL_TILES:
                 canvas.paste(20 * x, 20 * y, tiles[CELL_TILES[ch]])
-    canvas.paste(60, 60, tiles[MAGENTA_HEAD_RIGHT])
-    canvas.paste(400, 400, tiles[CYAN_HEAD_LEFT])
+    canvas.paste(60, 60, tiles["tileMagentaHeadRight"])
+    canvas.paste(400, 400, tiles["tileCyanHeadLeft"])
     return canvas
 
 
@@ -50,7 +51,7 @@ def main():
     args = parser.parse_args()
     files = args.files or sorted(glob.glob(os.path.join(LEVELS, "*.vrx")))
     os.makedirs(args.out, exist_ok=True)
-    tiles = tiles_of(read_rows())
+    tiles = tiles_of(read_tile_text())
     pictures = []
     for path in files:
         rows, name = read_level(path)

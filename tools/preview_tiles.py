@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Render the tile text of common/tileText.cpp to PNG pictures for looking at.
+"""Render the tile text of common/tiles.txt to PNG pictures for looking at.
 
 Usage: tools/preview_tiles.py [OUTDIR]   (default /tmp/vorpelix_preview)
 
@@ -13,41 +13,17 @@ Writes, under OUTDIR:
 Needs python3 and the `convert` tool of ImageMagick.
 """
 import os
-import re
 import subprocess
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCE = os.path.join(HERE, "..", "common", "tileText.cpp")
-
-# The standard 16-colour PC palette, attribute 0 to 15.
-PALETTE = [
-    (0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
-    (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
-    (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
-    (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF),
-]
-
-TILE_NAMES = [
-    "tileMagentaHeadLeft", "tileMagentaHeadRight", "tileMagentaBody", "tileCyanHeadLeft",
-    "tileCyanHeadRight", "tileCyanBody", "tileBlockWall", "tileFood1", "tileFood2", "tileFood3",
-    "tileFood4", "tilePoop", "tileEmpty", "tileDeadHead", "tileBrickWall", "tileDeadBody",
-    "tileTreeWall", "tileRockWall", "tileHole",
-]
+from tile_text import PALETTE, read_tile_text
 
 # Title characters and the tile each one draws; anything else leaves the grey floor.
 TITLE_TILES = {
-    "1": 7, "2": 8, "3": 9, "4": 10, "&": 11, "#": 6, "%": 14, "!": 16, ":": 17,
-    "A": 1, "a": 2, "B": 3, "b": 5,
+    "1": "tileFood1", "2": "tileFood2", "3": "tileFood3", "4": "tileFood4", "&": "tilePoop",
+    "#": "tileBlockWall", "%": "tileBrickWall", "!": "tileTreeWall", ":": "tileRockWall",
+    "A": "tileMagentaHeadRight", "a": "tileMagentaBody", "B": "tileCyanHeadLeft", "b": "tileCyanBody",
 }
-
-
-def read_rows(path=SOURCE):
-    """All string literals of the tile text initializer, in order."""
-    text = open(path, encoding="utf-8").read()
-    text = re.sub(r"//[^\n]*", "", text)
-    body = text[text.index("tileText = {"):]
-    return re.findall(r'"([^"\\]*)"', body)
 
 
 class Canvas:
@@ -78,8 +54,9 @@ class Canvas:
         os.remove(ppm)
 
 
-def tiles_of(rows):
-    return [[[ord(ch) - 97 for ch in rows[20 * k + r]] for r in range(20)] for k in range(19)]
+def tiles_of(text):
+    """Each tile's rows of attributes, by name."""
+    return {name: text.attributes(name) for name in text.names}
 
 
 def title_canvas(tiles, title_rows):
@@ -99,20 +76,18 @@ def title_canvas(tiles, title_rows):
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "/tmp/vorpelix_preview"
     os.makedirs(out, exist_ok=True)
-    rows = read_rows()
-    if len(rows) != 19 * 20 + 24:
-        sys.exit("expected 404 rows, found %d" % len(rows))
-    tiles = tiles_of(rows)
-    title_rows = rows[380:]
+    text = read_tile_text()
+    tiles = tiles_of(text)
+    title_rows = text.title
 
-    for k, tile in enumerate(tiles):
+    for k, name in enumerate(text.names):
         c = Canvas(20, 20)
-        c.paste(0, 0, tile)
-        c.save(os.path.join(out, "tile_%02d_%s.png" % (k, TILE_NAMES[k])), 12)
+        c.paste(0, 0, tiles[name])
+        c.save(os.path.join(out, "tile_%02d_%s.png" % (k, name)), 12)
 
-    sheet = Canvas(19 * 22 + 2, 24, 1)
-    for k, tile in enumerate(tiles):
-        sheet.paste(2 + 22 * k, 2, tile)
+    sheet = Canvas(len(text.names) * 22 + 2, 24, 1)
+    for k, name in enumerate(text.names):
+        sheet.paste(2 + 22 * k, 2, tiles[name])
     sheet.save(os.path.join(out, "tiles.png"), 6)
 
     # A small playfield: the items among walls on the floor, at 4 times size.

@@ -25,9 +25,9 @@ SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 
 WIDTH, HEIGHT = 640, 480
 
-# The palette and the tile names, as the tile preview tool has them.
+# The palette and the tile text, as the tools read them.
 sys.path.insert(0, os.path.join(SOURCE, "tools"))
-from preview_tiles import PALETTE, TILE_NAMES  # noqa: E402
+from tile_text import PALETTE, read_tile_text  # noqa: E402
 
 LEVEL_TILES = {".": "tileEmpty", "1": "tileFood1", "2": "tileFood2", "3": "tileFood3",
                "4": "tileFood4", "&": "tilePoop", "#": "tileBlockWall", "%": "tileBrickWall",
@@ -58,17 +58,6 @@ def log(message):
 # ---------------------------------------------------------------- pictures
 
 
-def read_tile_text():
-    """The tiles (name -> 20 rows of attributes) and the 24 title rows of common/tileText.cpp."""
-    text = open(os.path.join(SOURCE, "common", "tileText.cpp"), encoding="utf-8").read()
-    text = re.sub(r"//[^\n]*", "", text)
-    rows = re.findall(r'"([^"\\]*)"', text[text.index("tileText = {"):])
-    tiles = {}
-    for k, name in enumerate(TILE_NAMES):
-        tiles[name] = [bytes(ord(c) - ord("a") for c in row) for row in rows[20 * k:20 * k + 20]]
-    return tiles, rows[20 * len(TILE_NAMES):20 * len(TILE_NAMES) + 24]
-
-
 def read_font(build):
     """The 8 x 16 code page 437 font that the build made from GNU Unifont."""
     text = open(os.path.join(build, "platform", "font.cpp"), encoding="utf-8").read()
@@ -78,7 +67,10 @@ def read_font(build):
     return font
 
 
-TILES, TITLE_ROWS = read_tile_text()
+_TILE_TEXT = read_tile_text()
+TILE_NAMES = _TILE_TEXT.names
+TILES = {name: _TILE_TEXT.attributes(name) for name in TILE_NAMES}
+TITLE_ROWS = _TILE_TEXT.title
 FONT = None  # set by Run
 
 
