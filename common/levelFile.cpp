@@ -17,9 +17,17 @@ LevelFile readLevelFile(const std::string& fileName) {
 }
 
 bool levelRowsValid(const LevelFile& level) {
-    for (const auto& row : level.levelRows)
-        if (row.size() != levelSize) return false;
-    return true;
+    return levelRowsProblem(level).empty();
+}
+
+std::string levelRowsProblem(const LevelFile& level) {
+    for (int i = 0; i < levelSize; ++i) {
+        size_t length = level.levelRows[i].size();
+        if (length != levelSize)
+            return "row " + std::to_string(i + 1) + " has " + std::to_string(length) +
+                   (length == 1 ? " character" : " characters") + " instead of 24";
+    }
+    return "";
 }
 
 void writeLevelFile(const std::string& fileName, const LevelFile& level) {

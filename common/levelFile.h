@@ -16,5 +16,7 @@ struct LevelFile {
 LevelFile readLevelFile(const std::string& fileName);
 // True when every row is exactly 24 characters long; nothing else is checked.
 bool levelRowsValid(const LevelFile& level);
+// What is wrong with the rows ("row 7 has 23 characters"), or "" when they are valid.
+std::string levelRowsProblem(const LevelFile& level);
 // Writes the rows and the name (cut to 24 characters), replacing the file whole.
 void writeLevelFile(const std::string& fileName, const LevelFile& level);

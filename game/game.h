@@ -67,7 +67,7 @@ struct Game {
     std::array<std::string, 11> soundEffects; // 1..10
     std::array<std::int16_t, 71> paceTable{};
     std::vector<std::string> levelNames;
-    std::set<std::string> refusedLevels; // upper-case names refused in this start
+    std::set<std::string> refusedLevels; // names refused in this start, exactly as listed
     int levelIndex = 0;
     LevelFile level;
     TileBank bank;

@@ -9,7 +9,7 @@ void scanLevels(Game& game) {
     // Any number of level files is taken; refused ones are left out for the rest of this start.
     game.levelNames.clear();
     for (std::string name = findFirstFile("*.VRX"); !name.empty(); name = findNextFile())
-        if (!game.refusedLevels.count(upperCase(name))) game.levelNames.push_back(name);
+        if (!game.refusedLevels.count(name)) game.levelNames.push_back(name);
     if (game.levelNames.empty())
         failProgram("vorpelix: no playable level file (*.VRX) in the folder " +
                     std::filesystem::current_path().string());
@@ -30,11 +30,12 @@ void pickLevel(Game& game) {
 }
 
 // A file that cannot be read as 25 items is refused like one with a row of the wrong length.
-bool loadLevel(Game& game, const std::string& name) {
+// Returns why the file is refused, or "" when it can be played.
+std::string loadLevel(Game& game, const std::string& name) {
     try {
         game.level = readLevelFile(name);
-    } catch (const FileFailure&) { return false; }
-    return levelRowsValid(game.level);
+    } catch (const FileFailure& failure) { return failure.reason; }
+    return levelRowsProblem(game.level);
 }
 } // namespace
 
@@ -59,8 +60,12 @@ void chooseLevel(Game& game) {
         scanLevels(game);
         pickLevel(game);
         const std::string& name = game.levelNames[game.levelIndex - 1];
-        if (loadLevel(game, name)) return;
-        game.refusedLevels.insert(upperCase(name));
+        std::string problem = loadLevel(game, name);
+        if (problem.empty()) return;
+        // Mended: a refusal said nothing, so a player's /K: level gave another level unexplained.
+        printWarning("vorpelix: level file '" + name + "' refused: " + problem);
+        // Mended: refused names were kept in upper case and so also hid a good twin "AB.VRX".
+        game.refusedLevels.insert(name);
     }
 }
 

@@ -76,15 +76,21 @@ void eat(Game& game, Worm& w, std::int16_t code) {
     if (currentItem) placeItem(game);
 }
 
+// In a growing step the tail stays on the cell it cleared in the step before, and that cell may
+// since have been taken by the other worm's head or by a new item.
 void moveTail(Game& game, Worm& w) {
     int tailIndex = ringIndex(w.writeIndex - trailSpan(w));
     int tx = w.trailX[tailIndex], ty = w.trailY[tailIndex];
     if (tx == -1 || ty == -1) return;
-    if (w.poopCountdown == 1) {
+    std::int16_t code = cellAt(game.playfield, tx, ty);
+    // Mended: the tail cell was changed whatever held it, which cut a gap into the other worm
+    // or wiped an item; now only the worm's own cell, or a cell it left empty or with poop.
+    bool ours = code == w.code || code == Empty || code == Poop;
+    if (w.poopCountdown == 1 && ours) {
         drawCell(game, tx, ty, tilePoop);
         setCell(game.playfield, tx, ty, Poop);
         game.pendingSound = 5;
-    } else if (cellAt(game.playfield, tx, ty) != Poop) {
+    } else if (code == w.code) {
         drawCell(game, tx, ty, tileEmpty);
         setCell(game.playfield, tx, ty, Empty);
     }
@@ -155,6 +161,9 @@ void stepWorm(Game& game, Worm& w) {
     if (code == Hole) {
         w.holeState = 1;
         game.pendingSound = 8;
+        // Mended: the timer was held only from the first sinking step, so a hole entered in its
+        // last ticks rotted under the worm and stayed open for good once it had gone in.
+        game.item.itemTimer = 1000;
     } else if (code >= 11 && code <= 19) {
         eat(game, w, code);
     }

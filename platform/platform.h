@@ -31,6 +31,7 @@ struct ProgramExit {
 // message (main() turns it into a ProgramExit); the few callers that recover catch it.
 struct FileFailure {
     std::string message;
+    std::string reason; // the message without the operation and the file's name
 };
 
 // Program start and end, called only from main().
@@ -110,6 +111,9 @@ std::string upperCase(const std::string& text);
 std::string lowerCase(const std::string& text);
 int countOccurrences(const std::string& text, const std::string& pattern);
 std::string formatNumber(int value); // as printNumber and writeNumber write it
+
+// One line on the terminal's error output while the program goes on (a refused level file).
+void printWarning(const std::string& text);
 
 [[noreturn]] void exitProgram();
 [[noreturn]] void failProgram(const std::string& message); // exit status 1 with a clear message

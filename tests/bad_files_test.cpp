@@ -25,6 +25,7 @@ struct LevelCase {
     std::string bytes;
     Level outcome;
     std::string title; // as read, when played
+    std::string why;   // the reason the game gives on standard error, when refused
 };
 
 std::vector<LevelCase> levelCases() {
@@ -41,22 +42,29 @@ std::vector<LevelCase> levelCases() {
     const std::string nulTitle("a\0b", 3);
     std::string unquoted = testi.substr(0, 24 * 26) + "  Mets\x84, iso\r\n";
     return {
-        {"empty", "", Level::Refused, ""},
-        {"binary", binary, Level::Refused, ""},
-        {"megabytes after the 25th line", testi + megabytes, Level::Played, "Testi"},
-        {"megabytes without a line end", megabytes, Level::Refused, ""},
-        {"a row of megabytes", levelFileBytes(rowsWith(5, megabytes), "x"), Level::Refused, ""},
+        {"empty", "", Level::Refused, "", "read past the end of the file, which has 0 lines"},
+        {"binary", binary, Level::Refused, "", "its lines end without CR"},
+        {"megabytes after the 25th line", testi + megabytes, Level::Played, "Testi", ""},
+        {"megabytes without a line end", megabytes, Level::Refused, "",
+         "read past the end of the file, which has 0 lines"},
+        {"a row of megabytes", levelFileBytes(rowsWith(5, megabytes), "x"), Level::Refused, "",
+         "row 6 has 3145728 characters instead of 24"},
         {"NUL in a row and the name", levelFileBytes(rowsWith(5, nulRow), nulTitle), Level::Played,
-         nulTitle},
-        {"only NUL bytes", std::string(700, '\0'), Level::Refused, ""},
-        {"LF-only lines", withLineEnds(testi, "\n"), Level::Refused, ""},
-        {"CR-only lines", withLineEnds(testi, "\r"), Level::Played, "Testi"},
-        {"no 25th line", testi.substr(0, 24 * 26), Level::Refused, ""},
-        {"25th line without quotes", unquoted, Level::Played, "Mets\x84"},
-        {"a row of 23", levelFileBytes(rowsWith(7, std::string(23, '.')), "x"), Level::Refused, ""},
-        {"a row of 25", levelFileBytes(rowsWith(7, std::string(25, '#')), "x"), Level::Refused, ""},
+         nulTitle, ""},
+        {"only NUL bytes", std::string(700, '\0'), Level::Refused, "",
+         "read past the end of the file, which has 0 lines"},
+        {"LF-only lines", withLineEnds(testi, "\n"), Level::Refused, "",
+         "its lines end without CR"},
+        {"CR-only lines", withLineEnds(testi, "\r"), Level::Played, "Testi", ""},
+        {"no 25th line", testi.substr(0, 24 * 26), Level::Refused, "",
+         "read past the end of the file, which has 24 lines"},
+        {"25th line without quotes", unquoted, Level::Played, "Mets\x84", ""},
+        {"a row of 23", levelFileBytes(rowsWith(7, std::string(23, '.')), "x"), Level::Refused, "",
+         "row 8 has 23 characters instead of 24"},
+        {"a row of 25", levelFileBytes(rowsWith(7, std::string(25, '#')), "x"), Level::Refused, "",
+         "row 8 has 25 characters instead of 24"},
         {"a name of 30", levelFileBytes(levelRows(), std::string(30, 'n')), Level::Played,
-         std::string(30, 'n')},
+         std::string(30, 'n'), ""},
     };
 }
 
@@ -80,7 +88,10 @@ TEST_F(BadFiles, ALevelFileIsPlayedOrRefusedAndARefusedOneAloneEndsTheGame) {
             } else {
                 EXPECT_EQ(chosen, "good.vrx");
                 EXPECT_EQ(game.level.levelTitle, "hyva");
-                EXPECT_EQ(game.refusedLevels, std::set<std::string>{"CASE.VRX"});
+                EXPECT_EQ(game.refusedLevels, std::set<std::string>{"case.vrx"});
+                EXPECT_EQ(
+                    headlessWarnings(),
+                    std::vector<std::string>{"vorpelix: level file 'case.vrx' refused: " + c.why});
             }
             EXPECT_EQ(here.read("case.vrx"), c.bytes);
         }

@@ -74,6 +74,20 @@ TEST_F(RoundEnd, ADeadWormScoresHalfAndStartsAgainFromZero) {
     EXPECT_EQ(captureTile(100, 140, 119, 159).pixels, game.bank[tileCyanHeadRight].pixels);
 }
 
+TEST_F(RoundEnd, AWormThatDiesWithoutEatingShowsItsRunningScoreUnchanged) {
+    folder.write("vorpelix.scr", scoreFileBytes(123, 45));
+    endWith(game.magenta, true, 10);
+    endWith(game.cyan, false, 12);
+    EXPECT_EQ(finish({"M", keyEnter, keyEnter}), Answer::Restart);
+    EXPECT_EQ(folder.read("vorpelix.scr"), scoreFileBytes(0, 47));
+    TileImage shown = captureTile(160, 64, 199, 79); // row 5, columns 21-25
+    fillBox(160, 64, 199, 79, 0);
+    setTextColor(8);
+    moveTextCursor(5, 21);
+    printNumber(123);
+    EXPECT_EQ(shown.pixels, captureTile(160, 64, 199, 79).pixels) << "\" 123 \" in dark grey";
+}
+
 TEST_F(RoundEnd, TheScoreFileHoldsTheExactBytes) {
     folder.write("vorpelix.scr", scoreFileBytes(0, 0));
     endWith(game.magenta, false, 133);
@@ -291,6 +305,17 @@ TEST_F(RoundEnd, TheNameIsTypedBesideTheWormsTotal) {
     EXPECT_GT(litCell(20, 30, 7), 0) << "the new entry's name in the table";
     EXPECT_EQ(captureTile(100, 32 + 267, 119, 32 + 286).pixels,
               game.bank[tileCyanHeadRight].pixels);
+}
+
+TEST_F(RoundEnd, WhenOnlyTheCyanWormDiedOnlyItIsAskedForItsName) {
+    folder.write("vorpelix.top", tableFileBytes({5, 4, 3, 2, 1}));
+    endWith(game.magenta, false, 40);
+    endWith(game.cyan, true, 40);
+    EXPECT_THROW(endRound(game), HeadlessStarved); // stops at the prompt, waiting for the name
+    EXPECT_GT(litCell(9, 30, 11), 0) << "the prompt in light cyan on row 9";
+    for (int row : {4, 5})
+        for (int column = 30; column <= 69; ++column)
+            EXPECT_EQ(litCell(row, column, 0), 8 * 16) << "nothing on row " << row;
 }
 
 TEST_F(RoundEnd, TheTableShowsKindsWithTheirPicturesAndColours) {

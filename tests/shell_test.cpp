@@ -127,6 +127,23 @@ TEST_F(LevelChoice, RefusedAndUnreadableFilesAreNeverPlayed) {
     EXPECT_EQ(chosen({"/K:long"}), "good.vrx"); // a refused /K: level gives another level
 }
 
+TEST_F(LevelChoice, ARefusedLevelLeavesItsOtherCaseTwinPlayable) {
+    folder.write("ab.vrx", "........................\r\n");
+    level("AB.VRX", "iso");
+    for (int start = 0; start < 10; ++start) { // whichever of the two the choice meets first
+        headlessReset(startWith({}, 700.0 + start));
+        seedRandom(timerSeconds());
+        Game game;
+        chooseLevel(game);
+        EXPECT_EQ(game.levelNames[game.levelIndex - 1], "AB.VRX");
+        EXPECT_EQ(game.level.levelTitle, "iso");
+    }
+    EXPECT_EQ(chosen({"/K:ab"}), "AB.VRX");
+    EXPECT_EQ(headlessWarnings(),
+              std::vector<std::string>{"vorpelix: level file 'ab.vrx' refused: read past the end "
+                                       "of the file, which has 1 line"});
+}
+
 TEST_F(LevelChoice, NoPlayableLevelEndsWithAMessageNamingTheFolder) {
     for (const std::vector<std::string>& files :
          {std::vector<std::string>{}, std::vector<std::string>{"bad.vrx"}}) {

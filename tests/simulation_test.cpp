@@ -76,6 +76,8 @@ TEST_F(Simulation, CrashesKillTheWormWithItsHeadOnTheLastCell) {
         {"rock", {{5, 3, ':'}}, 1, 0, 2},
         {"top edge", {}, 0, -1, 4},
         {"left edge", {}, -1, 0, 4},
+        {"right edge", {}, 1, 0, 21},
+        {"bottom edge", {}, 0, 1, 21},
     };
     for (const auto& c : cases) {
         game = Game{};
@@ -86,7 +88,8 @@ TEST_F(Simulation, CrashesKillTheWormWithItsHeadOnTheLastCell) {
         int x = 3 + c.dx * (c.steps - 1), y = 3 + c.dy * (c.steps - 1);
         EXPECT_EQ(game.magenta.headX, x) << c.what;
         EXPECT_TRUE(cellShows(game, x, y, tileDeadHead)) << c.what;
-        EXPECT_TRUE(cellShows(game, 3, 3, tileDeadBody)) << c.what;
+        EXPECT_TRUE(cellShows(game, x - c.dx, y - c.dy, tileDeadBody)) << c.what;
+        if (c.steps <= 4) { EXPECT_TRUE(cellShows(game, 3, 3, tileDeadBody)) << c.what; }
         EXPECT_TRUE(screenMatchesPlayfield(game)) << c.what;
     }
 }
@@ -118,6 +121,21 @@ TEST_F(Simulation, ADeadWormOnItsStartCellKeepsItsColours) {
     EXPECT_TRUE(cellShows(game, 3, 3, tileDeadHead));
     steps(game.magenta, 0, -1, 3); // a dead worm's steps return at once
     EXPECT_EQ(game.magenta.headY, 3);
+
+    // Back on the start cell with a body behind: the body keeps its living tiles too.
+    game = Game{};
+    start({{3, 2, '#'}});
+    Worm& w = game.magenta;
+    steps(w, 1, 0, 2);  // (4, 3), (5, 3)
+    steps(w, 0, 1, 1);  // (5, 4)
+    steps(w, -1, 0, 2); // (4, 4), (3, 4); the tail has left (3, 3)
+    steps(w, 0, -1, 1); // (3, 3)
+    EXPECT_FALSE(w.dead);
+    steps(w, 0, -1, 1); // into the wall
+    EXPECT_TRUE(w.dead);
+    EXPECT_TRUE(cellShows(game, 3, 3, tileDeadHead));
+    for (auto [x, y] : {std::pair{3, 4}, {4, 4}, {5, 4}})
+        EXPECT_TRUE(cellShows(game, x, y, tileMagentaBody)) << x << ", " << y;
 }
 
 TEST_F(Simulation, MagentaMovesFirstSoCyanCrashesIntoTheSharedCell) {
@@ -163,6 +181,20 @@ TEST_F(Simulation, FoodThreeOrFourDropsOnePoopSevenStepsLater) {
     int poops = 0;
     for (auto code : game.playfield.cells) poops += code == Poop;
     EXPECT_EQ(poops, 1);
+}
+
+TEST_F(Simulation, NoPoopFollowsAWormThatDiesOrSinksBeforeItIsDue) {
+    // Food 3 at (4, 3) in step 1; the poop is due in step 8.
+    for (int dueStep : {8, 7}) { // dies in the very step, or enters the hole the step before
+        game = Game{};
+        start({{4, 3, '3'}, {3 + dueStep, 3, dueStep == 8 ? '#' : '.'}});
+        if (dueStep == 7) moveItem(3 + dueStep, 3, Hole, 500);
+        steps(game.magenta, 1, 0, 20);
+        EXPECT_TRUE(dueStep == 8 ? game.magenta.dead : game.magenta.holeState == 2) << dueStep;
+        int poops = 0;
+        for (auto code : game.playfield.cells) poops += code == Poop;
+        EXPECT_EQ(poops, 0) << dueStep;
+    }
 }
 
 TEST_F(Simulation, AnotherFoodThreeRestartsTheCountAndOnlyOnePoopFollows) {
@@ -243,6 +275,79 @@ TEST_F(Simulation, AWormSinksIntoTheHoleCellByCellAndHandsItBack) {
     EXPECT_TRUE(cellShows(game, 7, 3, tileHole));
     for (int x = 3; x < 7; ++x) EXPECT_EQ(at(x, 3), Empty);
     EXPECT_TRUE(screenMatchesPlayfield(game));
+}
+
+TEST_F(Simulation, AHoleEnteredInItsLastTicksStillClosesAfterTheWormHasGone) {
+    start();
+    moveItem(7, 3, Hole, 500);
+    steps(game.magenta, 1, 0, 3);
+    game.item.itemTimer = 3; // would run out before the first sinking step
+    steps(game.magenta, 1, 0, 1);
+    ASSERT_EQ(game.magenta.holeState, 1);
+    for (int tick = 0; tick < 16; ++tick) tickItem(game); // the ticks up to the next step
+    EXPECT_EQ(at(7, 3), MagentaWorm) << "the hole did not rot under the worm";
+    EXPECT_TRUE(cellShows(game, 7, 3, tileMagentaHeadRight)) << "nor blink over its head";
+    while (game.magenta.holeState == 1) steps(game.magenta, 1, 0, 1);
+    EXPECT_EQ(at(7, 3), Hole);
+    for (int tick = 0; tick < 1000; ++tick) tickItem(game);
+    EXPECT_EQ(at(7, 3), Poop) << "the hole closes with poop";
+    EXPECT_TRUE(cellShows(game, 7, 3, tilePoop));
+    EXPECT_TRUE(game.item.present);
+    EXPECT_FALSE(game.item.currentItemX == 7 && game.item.currentItemY == 3);
+}
+
+// The magenta worm crawls right from its start cell and eats two foods of the level, so its
+// second food is a growing step: its tail stays on (4, 3), which it cleared the step before.
+class GrowingLeader : public Simulation {
+  protected:
+    void SetUp() override {
+        Simulation::SetUp();
+        start({{8, 3, '1'}, {9, 3, '1'}});
+        steps(game.magenta, 1, 0, 5); // (5..8, 3), the tail has just left (4, 3)
+        ASSERT_EQ(at(4, 3), Empty);
+    }
+};
+
+TEST_F(GrowingLeader, AWormRightBehindItsTailKeepsItsHeadCell) {
+    placeWorm(game.cyan, 3, 3);
+    steps(game.cyan, 1, 0, 1); // into (4, 3)
+    steps(game.magenta, 1, 0, 1);
+    EXPECT_EQ(game.magenta.points, 12);
+    EXPECT_EQ(at(4, 3), CyanWorm);
+    EXPECT_TRUE(cellShows(game, 4, 3, tileCyanHeadLeft));
+    for (int step = 0; step < 6; ++step) { // the chase goes on, one cell behind the tail
+        steps(game.magenta, 1, 0, 1);
+        steps(game.cyan, 1, 0, 1);
+        EXPECT_FALSE(game.cyan.dead) << step;
+        EXPECT_EQ(at(game.cyan.headX, 3), CyanWorm) << step;
+    }
+    EXPECT_TRUE(screenMatchesPlayfield(game));
+}
+
+TEST_F(GrowingLeader, AnItemOnItsTailCellStays) {
+    moveItem(4, 3, Food2);
+    steps(game.magenta, 1, 0, 1);
+    EXPECT_EQ(at(4, 3), Food2);
+    EXPECT_TRUE(cellShows(game, 4, 3, tileFood2));
+    EXPECT_TRUE(screenMatchesPlayfield(game));
+}
+
+TEST_F(Simulation, TheHoleAppearingAndEnteredSoundOnlyAnOctaveApart) {
+    auto notesOf = [&](int effect) {
+        size_t before = headlessNotes().size();
+        playMusic(game.soundEffects[effect]);
+        return std::vector<HeadlessNote>(headlessNotes().begin() + long(before),
+                                         headlessNotes().end());
+    };
+    start();
+    playMusic("mbmlt255");
+    auto appearing = notesOf(7), entered = notesOf(8);
+    ASSERT_EQ(appearing.size(), entered.size());
+    ASSERT_FALSE(appearing.empty());
+    for (size_t i = 0; i < appearing.size(); ++i) {
+        EXPECT_DOUBLE_EQ(appearing[i].seconds, entered[i].seconds) << i;
+        EXPECT_NEAR(entered[i].frequency, 2 * appearing[i].frequency, 1e-6) << i;
+    }
 }
 
 class HoleForTwo : public Simulation {

@@ -36,18 +36,30 @@ std::string hostPath(const std::string& name) {
 
 [[noreturn]] void fail(const std::string& what, std::string name, const std::string& why) {
     channel = Channel{};
-    throw FileFailure{"cannot " + what + " '" + cp437::toUtf8(name) + "': " + why};
+    std::string reason = what == "read" ? why : "cannot " + what + " it: " + why;
+    throw FileFailure{"cannot " + what + " '" + cp437::toUtf8(name) + "': " + why, reason};
+}
+
+// Why a read ran past the end: the file's lines, counted as CR LF, or LF alone, which this
+// reader does not take as a line end.
+std::string endOfFileReason(const std::string& data) {
+    size_t lines = 0, bareLineFeeds = 0;
+    for (size_t i = 0; i < data.size(); ++i)
+        if (data[i] == '\n') ++(i > 0 && data[i - 1] == '\r' ? lines : bareLineFeeds);
+    if (bareLineFeeds > 0) return "its lines end without CR";
+    return "read past the end of the file, which has " + std::to_string(lines) +
+           (lines == 1 ? " line" : " lines");
 }
 
 Channel& reading() {
-    if (channel.mode != Mode::Reading) throw FileFailure{"no file is open for reading"};
+    if (channel.mode != Mode::Reading) throw FileFailure{"no file is open for reading", ""};
     if (channel.position >= channel.data.size())
-        fail("read", channel.name, "read past the end of the file");
+        fail("read", channel.name, endOfFileReason(channel.data));
     return channel;
 }
 
 Channel& writing() {
-    if (channel.mode != Mode::Writing) throw FileFailure{"no file is open for writing"};
+    if (channel.mode != Mode::Writing) throw FileFailure{"no file is open for writing", ""};
     return channel;
 }
 

@@ -130,6 +130,10 @@ void printText(const std::string& text) {
     touch();
 }
 
+void printWarning(const std::string& text) {
+    host::warningWrite(cp437::toUtf8(text));
+}
+
 void printNumber(int value) {
     printText(formatNumber(value));
 }

@@ -27,6 +27,7 @@ struct Headless {
     std::vector<std::string> musicTexts;
     std::vector<HeadlessNote> notes;
     std::string console;
+    std::vector<std::string> warnings;
 };
 
 Headless& world() {
@@ -90,6 +91,9 @@ const std::vector<HeadlessNote>& headlessNotes() {
 const std::string& headlessConsole() {
     return world().console;
 }
+const std::vector<std::string>& headlessWarnings() {
+    return world().warnings;
+}
 bool headlessGraphicsMode() {
     return screen::state().graphicsMode;
 }
@@ -119,6 +123,9 @@ std::string host::nextKey(bool wait) {
 
 void host::consoleWrite(const std::string& utf8) {
     world().console += utf8;
+}
+void host::warningWrite(const std::string& utf8) {
+    world().warnings.push_back(utf8);
 }
 
 void host::queueNotes(const std::string& text, const std::vector<music::Note>& notes,

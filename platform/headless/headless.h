@@ -39,6 +39,7 @@ void headlessSetMicroTimerReading(double microseconds);
 const std::vector<std::string>& headlessMusicTexts();
 const std::vector<HeadlessNote>& headlessNotes();
 const std::string& headlessConsole();
+const std::vector<std::string>& headlessWarnings(); // printWarning lines, in UTF-8
 bool headlessGraphicsMode();
 std::uint32_t headlessShownColour(int x, int y);
 constexpr int keyBufferSize = 32;

@@ -173,3 +173,6 @@ void host::consoleWrite(const std::string& utf8) {
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
     std::fflush(stdout);
 }
+void host::warningWrite(const std::string& utf8) {
+    std::fprintf(stderr, "%s\n", utf8.c_str());
+}
