@@ -134,7 +134,9 @@ def folder_whose_only_level_is_refused(run):
     check(status == 1, f"exit status {status}, not 1")
     message = game.stderr()
     check(folder in message, f"the message does not name the folder: {message!r}")
-    check(message.count("\n") == 1, f"one line of message, not {message!r}")
+    refusal = "vorpelix: level file 'rikki.vrx' refused: row 6 has 23 characters instead of 24\n"
+    check(message.startswith(refusal), f"the refusal is not named first: {message!r}")
+    check(message.count("\n") == 2, f"two lines of message, not {message!r}")
     check(game.stdout() == "", f"output on stdout: {game.stdout()!r}")
     check(folder_files(folder) == before, "the folder changed")
 
