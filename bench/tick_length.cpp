@@ -1,7 +1,9 @@
-// The real length of a game tick: the round loop's work and its calibrated wait, on the SDL
-// backend, at 20 %, 100 % and 500 % speed, with and without another process keeping a core busy.
-// Each figure is the tick's length over its nominal 9000 / (speed / 100) microseconds.
-//   tick_length [ticks per measurement]     (default 600; run under a display: run-under-xvfb.sh)
+// The real length of a game tick and the processor time that play costs: 10 s of play on the SDL
+// backend at 20 %, 100 % and 500 % speed, with and without another process keeping a core busy.
+// Each tick's length is given over its nominal 9000 / (speed / 100) microseconds; the processor
+// figure is the process's CPU time (all its threads) over the wall time of the ticks.
+//   tick_length [seconds of play per measurement]   (default 10; run under a display:
+//   run-under-xvfb.sh)
 #include "game.h"
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -30,39 +33,89 @@ void stopLoad(pid_t child) {
     waitpid(child, nullptr, 0);
 }
 
-// Plays `ticks` ticks of a round on an open level (no sound: every tick waits) and returns each
-// tick's length over its nominal length.
-std::vector<double> measure(int speed, int ticks) {
-    Game game;
-    fillSoundEffects(game);
-    fillPaceTable(game);
-    game.settings.speedPercent = std::int16_t(speed);
-    game.settings.soundEnabled = false;
-    prepareScreen();
-    buildTileBank(game.bank, gameTiles());
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A fresh round on an open level, with the tile bank and the calibration of `base`.
+void startRound(Game& game, const Game& base) {
+    game = Game{};
+    game.settings = base.settings;
+    game.soundEffects = base.soundEffects;
+    game.paceTable = base.paceTable;
+    game.bank = base.bank;
+    game.waitCount = base.waitCount;
     clearScreen();
     drawFrame();
     std::array<std::string, levelSize> rows;
     rows.fill(std::string(levelSize, '.'));
     parseLevel(game, rows);
-    calibrateSpeed(game);
-    resetPalette();
     startWorms(game);
-    double nominal = 9000.0 / (speed / 100.0);
-    if (std::getenv("TICK_DEBUG")) {
-        auto s = Clock::now();
-        paceWait(game);
-        std::printf("waitCount %.0f, one wait %.1f us\n", game.waitCount,
-                    std::chrono::duration<double, std::micro>(Clock::now() - s).count());
+    game.magenta.dx = 1;
+    game.cyan.dx = -1, game.cyan.facing = 1;
+}
+
+bool safeCell(const Game& game, int x, int y) {
+    if (x < 0 || y < 0 || x >= fieldSize || y >= fieldSize) return false;
+    std::int16_t code = cellAt(game.playfield, x, y);
+    return code == Empty || (code >= Food1 && code <= Hole);
+}
+
+// Keeps a worm crawling as a player would: straight on while it can, else a turn to a free cell.
+void autopilot(const Game& game, Worm& w) {
+    if (w.dead || w.holeState != 0) return;
+    const int turns[3][2] = {{w.dx, w.dy}, {-w.dy, w.dx}, {w.dy, -w.dx}};
+    for (const auto& d : turns)
+        if (safeCell(game, w.headX + d[0], w.headY + d[1])) {
+            w.dx = std::int16_t(d[0]), w.dy = std::int16_t(d[1]);
+            if (w.dx != 0) w.facing = w.dx < 0 ? 1 : 2;
+            return;
+        }
+}
+
+struct Figures {
+    std::vector<double> ratios; // each tick's length over its nominal length
+    double cpuShare = 0;        // process CPU time over wall time, during the ticks
+};
+
+// Plays for `seconds` (no sound: every tick waits), a new round whenever both worms are out.
+Figures measure(int speed, double seconds) {
+    Game base;
+    fillSoundEffects(base);
+    fillPaceTable(base);
+    base.settings.speedPercent = std::int16_t(speed);
+    base.settings.soundEnabled = false;
+    prepareScreen();
+    buildTileBank(base.bank, gameTiles());
+    clearScreen();
+    calibrateSpeed(base);
+    resetPalette();
+    const double nominal = 9000.0 / (speed / 100.0);
+    Figures figures;
+    Game game;
+    double cpu = 0, wall = 0;
+    while (wall < seconds) {
+        startRound(game, base);
+        auto roundStart = Clock::now();
+        double cpuStart = processCpuSeconds();
+        while (!roundOver(game) && secondsSince(roundStart) + wall < seconds) {
+            autopilot(game, game.magenta);
+            autopilot(game, game.cyan);
+            auto start = Clock::now();
+            playTick(game);
+            figures.ratios.push_back(secondsSince(start) * 1e6 / nominal);
+        }
+        cpu += processCpuSeconds() - cpuStart;
+        wall += secondsSince(roundStart);
     }
-    std::vector<double> ratios;
-    for (int i = 0; i < ticks; ++i) {
-        auto start = Clock::now();
-        playTick(game);
-        double micros = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-        ratios.push_back(micros / nominal);
-    }
-    return ratios;
+    figures.cpuShare = cpu / wall;
+    return figures;
 }
 
 double percentile(std::vector<double> values, double p) {
@@ -72,16 +125,19 @@ double percentile(std::vector<double> values, double p) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int ticks = argc > 1 ? std::max(50, std::atoi(argv[1])) : 600;
+    double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 10;
     platformStart(1, argv, "tick_length");
-    std::printf("%-7s %-6s %8s %8s %8s\n", "speed", "load", "median", "p10", "p90");
+    std::printf("%-7s %-6s %8s %8s %8s %8s %9s\n", "speed", "load", "ticks", "median", "p10", "p90",
+                "cpu");
     for (bool loaded : {false, true})
         for (int speed : {20, 100, 500}) {
             pid_t load = loaded ? startLoad() : 0;
-            std::vector<double> ratios = measure(speed, speed == 20 ? ticks / 4 : ticks);
+            Figures f = measure(speed, seconds);
             if (loaded) stopLoad(load);
-            std::printf("%5d %%  %-6s %8.4f %8.4f %8.4f\n", speed, loaded ? "busy" : "idle",
-                        percentile(ratios, 0.5), percentile(ratios, 0.1), percentile(ratios, 0.9));
+            std::printf("%5d %%  %-6s %8zu %8.4f %8.4f %8.4f %7.2f %%\n", speed,
+                        loaded ? "busy" : "idle", f.ratios.size(), percentile(f.ratios, 0.5),
+                        percentile(f.ratios, 0.1), percentile(f.ratios, 0.9), f.cpuShare * 100);
+            std::fflush(stdout);
         }
     return platformFinish(ProgramExit{0, ""});
 }

@@ -1,4 +1,4 @@
-// The game keeps its pace with a busy wait of calibrated length, measured before every round.
+// The game keeps its pace with a wait of calibrated length, measured before every round.
 #include "game.h"
 
 #include <algorithm>
@@ -6,16 +6,14 @@
 #include <cmath>
 #include <cstdint>
 
-// Never inlined: measuring and waiting run the very same machine code.
-[[gnu::noinline]] std::int64_t countingLoop(float limit) {
-    // A 64-bit counter counts every pass exactly (a float counter stops growing at 2^24, which
-    // would never end a long wait). The host paces the passes, so that the measured time per
-    // pass still holds when the processor runs faster or slower later in the round.
+// The passes of one run go to the host at once, which gives each the same fixed time; so the
+// measured run and the waits take the same time per pass.
+std::int64_t countingLoop(float limit) {
+    // A 64-bit count holds every pass exactly (a float counter stops growing at 2^24, which
+    // would never end a long wait).
     const std::int64_t passes = limit >= 1 ? std::int64_t(std::floor(double(limit))) : 0;
-    beginCountingPasses();
-    std::int64_t counter = 1;
-    for (; counter <= passes; ++counter) countingPass();
-    return counter - 1;
+    countingPasses(passes);
+    return passes;
 }
 
 void calibrateSpeed(Game& game) {

@@ -80,13 +80,13 @@ void delaySeconds(double seconds);
 double timerSeconds();
 void microTimerStart();
 double microTimerRead();
-// One pass of the game's counting loop, the busy wait that paces it. The host makes each pass
-// end a fixed 200 ns after the one before (counted from beginCountingPasses), so a wait of a
-// calibrated number of passes keeps its length when the processor's speed changes under it
-// (power saving, other programs, a virtual machine's neighbours). The headless twin's passes
-// take no time.
-void beginCountingPasses();
-void countingPass();
+// A run of `passes` passes of the game's counting loop, the wait that paces it, asked for at once.
+// Every pass stands for a fixed 200 ns, so a wait of a calibrated number of passes keeps its
+// length when the processor's speed changes (power saving, other programs, a virtual machine's
+// neighbours). A host waits until the run's start plus passes x 200 ns and may spend that time
+// as it likes: the SDL host sleeps until shortly before the end and spins only the rest; the
+// headless twin takes no time and logs the run (headlessCountingRuns). Nothing for 0 or less.
+void countingPasses(std::int64_t passes);
 void seedRandom(double seed);
 float randomFraction();
 

@@ -158,6 +158,17 @@ TEST_F(RoundEnd, TheWipeBlackensThePlayfieldAndKeepsThePanels) {
     EXPECT_EQ(pixelAt(10, 470), 13) << "the magenta swatch stays";
 }
 
+TEST_F(RoundEnd, TheWipeIsPacedByAFifthOfTheTicksWaitPerStep) {
+    endWith(game.magenta, false, 10);
+    endWith(game.cyan, false, 10);
+    game.waitCount = 4504.0f;
+    const std::size_t runsBefore = headlessCountingRuns().size();
+    finish({keyEnter});
+    std::vector<std::int64_t> runs(headlessCountingRuns().begin() + long(runsBefore),
+                                   headlessCountingRuns().end());
+    EXPECT_EQ(runs, std::vector<std::int64_t>(240, 900)) << "240 steps of floor(4504 / 5) passes";
+}
+
 struct EntryCase {
     const char* what;
     std::array<int, 5> before;

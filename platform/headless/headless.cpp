@@ -28,6 +28,7 @@ struct Headless {
     std::vector<HeadlessNote> notes;
     std::string console;
     std::vector<std::string> warnings;
+    std::vector<std::int64_t> countingRuns;
 };
 
 Headless& world() {
@@ -87,6 +88,9 @@ const std::vector<std::string>& headlessMusicTexts() {
 }
 const std::vector<HeadlessNote>& headlessNotes() {
     return world().notes;
+}
+const std::vector<std::int64_t>& headlessCountingRuns() {
+    return world().countingRuns;
 }
 const std::string& headlessConsole() {
     return world().console;
@@ -156,8 +160,9 @@ void setGraphicsMode() {
     screen::state().graphicsMode = true;
 }
 
-void beginCountingPasses() {}
-void countingPass() {}
+void countingPasses(std::int64_t passes) {
+    world().countingRuns.push_back(passes);
+}
 
 void delaySeconds(double seconds) {
     world().clock += std::max(seconds, 0.0);

@@ -38,6 +38,8 @@ double headlessClock();
 void headlessSetMicroTimerReading(double microseconds);
 const std::vector<std::string>& headlessMusicTexts();
 const std::vector<HeadlessNote>& headlessNotes();
+// Every run of counting passes asked for since the reset, in order: its number of passes.
+const std::vector<std::int64_t>& headlessCountingRuns();
 const std::string& headlessConsole();
 const std::vector<std::string>& headlessWarnings(); // printWarning lines, in UTF-8
 bool headlessGraphicsMode();

@@ -1,27 +1,75 @@
-// Delays, the clock and the micro timer.
+// Delays, the runs of counting passes that pace the game, the clock and the micro timer.
 #include "sdlhost.h"
 
 #include "platform.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 
-namespace {
-sdlhost::Clock::time_point stopwatchStart = sdlhost::Clock::now();
-sdlhost::Clock::time_point passDeadline{};
-constexpr auto passLength = std::chrono::nanoseconds(200);
-} // namespace
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
-void beginCountingPasses() {
-    passDeadline = sdlhost::Clock::now();
+namespace {
+using sdlhost::Clock;
+using std::chrono::microseconds;
+
+Clock::time_point stopwatchStart = Clock::now();
+
+constexpr auto passLength = std::chrono::nanoseconds(200);
+constexpr std::int64_t passLimit = 86'400'000'000'000 / 200; // a day: far from overflow
+
+// A sleep ends a little after its deadline, by a delay that depends on the system and its load.
+// The run of passes sleeps until a margin before its end and spins the rest; the margin follows
+// the recent delays, so that nearly every run still ends on time while spinning as little as the
+// system allows.
+struct Pacer {
+    std::array<Clock::duration, 32> delays; // of the last wake-ups, oldest overwritten first
+    std::size_t next = 0;
+    Clock::duration margin = microseconds(200);
+    bool preciseTimer = false;
+    Pacer() { delays.fill(margin); } // careful until real wake-ups are known
+};
+Pacer pacer;
+
+void learnDelay(Clock::duration delay) {
+    pacer.delays[pacer.next] = delay;
+    pacer.next = (pacer.next + 1) % pacer.delays.size();
+    auto sorted = pacer.delays;
+    auto ninetieth = sorted.begin() + sorted.size() * 9 / 10;
+    std::nth_element(sorted.begin(), ninetieth, sorted.end());
+    pacer.margin = std::clamp<Clock::duration>(*ninetieth + microseconds(20), microseconds(20),
+                                               microseconds(500));
 }
 
-void countingPass() {
-    // Deadlines follow each other, so a pass delayed by the system is made up by the next ones
-    // and the wait as a whole keeps its length.
-    passDeadline += passLength;
-    while (sdlhost::Clock::now() < passDeadline) {}
+void usePreciseTimer() {
+    if (pacer.preciseTimer) return;
+    pacer.preciseTimer = true;
+#ifdef __linux__
+    prctl(PR_SET_TIMERSLACK, 1UL); // Linux otherwise lets a sleep run 50 us long
+#endif
+}
+
+void spinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+} // namespace
+
+void countingPasses(std::int64_t passes) {
+    if (passes <= 0) return;
+    usePreciseTimer();
+    auto deadline = Clock::now() + std::min(passes, passLimit) * passLength;
+    auto wakeUp = deadline - pacer.margin;
+    if (Clock::now() < wakeUp) {
+        sdlhost::waitUntil(wakeUp); // also ends the program at once when the window closes
+        learnDelay(std::max(Clock::now() - wakeUp, Clock::duration::zero()));
+    }
+    while (Clock::now() < deadline) spinPause();
 }
 
 void delaySeconds(double seconds) {
