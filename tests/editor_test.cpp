@@ -881,3 +881,39 @@ TEST_F(Editor, DialoguePastTheLastRowScrollsAndEditingGoesOn) {
 }
 
 } // namespace
+
+// ---- The terminal, before any window ----
+
+TEST(EditorTerminal, HelpAndVersionAloneAreAnsweredAndEverythingElseIsALevel) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string firstLine; // "" when the editor starts instead
+    } cases[] = {
+        {{"--help"}, "Usage: vorpedit [LEVEL]"},
+        {{"--version"}, "vorpedit 1.0"},
+        {{}, ""},
+        {{"metsa"}, ""},
+        {{"--help", "metsa"}, ""},
+        {{"--HELP"}, ""},
+        {{"-h"}, ""},
+        {{"--versio"}, ""},
+    };
+    for (const auto& c : cases) {
+        std::optional<std::string> answer = terminalAnswer(c.arguments);
+        std::string shown = c.arguments.empty() ? "(none)" : c.arguments[0];
+        if (c.firstLine.empty()) {
+            EXPECT_FALSE(answer) << shown;
+            continue;
+        }
+        ASSERT_TRUE(answer) << shown;
+        EXPECT_EQ(answer->substr(0, answer->find('\n')), c.firstLine);
+        EXPECT_EQ(answer->back(), '\n');
+    }
+    std::string help = *terminalAnswer({"--help"});
+    EXPECT_NE(help.find("--version"), std::string::npos);
+    EXPECT_NE(help.find("vorpedit(6)"), std::string::npos);
+    for (std::size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos;
+         start = end + 1)
+        EXPECT_LE(end - start, 80u)
+            << "a line wider than the terminal: " << help.substr(start, end - start);
+}

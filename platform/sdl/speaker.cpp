@@ -7,6 +7,7 @@
 #include "platform.h"
 
 #include <algorithm>
+#include <dlfcn.h>
 
 namespace {
 using sdlhost::Clock;
@@ -31,9 +32,24 @@ void fill(void*, Uint8* stream, int length) {
                          std::size_t(length) / sizeof(std::int16_t));
 }
 
+extern "C" void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA, which SDL loads when it picks that driver, prints a screenful of errors when there is no
+// sound card; without a device the game plays silently, and says nothing.
+void quietenAlsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(ignoreAlsaError);
+    dlclose(alsa);
+}
+
 void openDevice() {
     speaker.tried = true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    quietenAlsa();
     SDL_AudioSpec wanted{};
     wanted.freq = squarewave::sampleRate;
     wanted.format = AUDIO_S16SYS;

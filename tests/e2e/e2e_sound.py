@@ -171,10 +171,13 @@ def analyse(samples, expected, what):
     return report
 
 
-def both_die(run, folder, args, audio):
+def disk_audio(audio):
+    return {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": audio}
+
+
+def both_die(run, folder, args, env):
     """The round of both worms dying at once, up to the round end; returns the program."""
     rows, level_title = read_level_rows(os.path.join(folder, "avoin.vrx"))
-    env = {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": audio}
     game = run.start("vorpelix", args, folder, env=env)
     game.wait_window()
     game.wait_picture(title_picture(), "complete title picture")
@@ -190,7 +193,7 @@ def death_effect_and_round_end_tune(run):
     folder = run.game_folder(levels=["avoin.vrx"], files={"vorpelix.scr": scores_file(0, 0),
                                                           "vorpelix.top": table_file(HIGH_TABLE)})
     audio = os.path.join(run.root, "sound.raw")
-    game = both_die(run, folder, [], audio)
+    game = both_die(run, folder, [], disk_audio(audio))
     expected = expected_bursts(DEATH) + expected_bursts(TUNE)
 
     # The device writes in real time: wait until the tune has been followed by 0.2 s of silence.
@@ -217,7 +220,7 @@ def silent_with_a(run):
     folder = run.game_folder(levels=["avoin.vrx"], files={"vorpelix.scr": scores_file(0, 0),
                                                           "vorpelix.top": table_file(HIGH_TABLE)})
     audio = os.path.join(run.root, "silent.raw")
-    game = both_die(run, folder, ["/A"], audio)
+    game = both_die(run, folder, ["/A"], disk_audio(audio))
     # Nothing to wait for in silence: the tune would have begun before the round end was drawn,
     # and lasts 0.43 s.
     time.sleep(1.0)
@@ -233,5 +236,19 @@ def silent_with_a(run):
     log(f"{len(samples) / RATE:.2f} s of silence written")
 
 
+def no_device_is_silent_and_quiet(run):
+    """ALSA with a sound card that is not there: the round and its sounds go on in silence, and
+    the audio library's complaints stay off the terminal."""
+    folder = run.game_folder(levels=["avoin.vrx"], files={"vorpelix.scr": scores_file(0, 0),
+                                                          "vorpelix.top": table_file(HIGH_TABLE)})
+    env = {"SDL_AUDIODRIVER": "alsa", "ALSA_CARD": "vorpelix-no-such-card"}
+    game = both_die(run, folder, [], env)
+    game.keys("Escape")
+    check(game.wait_exit() == 0, "exit status after ESC")
+    printed = game.stderr().strip()
+    check(printed == "", f"the game printed without a sound device: {printed[:400]}")
+
+
 if __name__ == "__main__":
-    Run("sound", __doc__).main([death_effect_and_round_end_tune, silent_with_a])
+    Run("sound", __doc__).main([death_effect_and_round_end_tune, silent_with_a,
+                                no_device_is_silent_and_quiet])
