@@ -30,6 +30,7 @@ struct Host {
     std::atomic<bool> finishing{false}; // the logic thread has reached platformFinish
     std::string failure;                // written before `stop`, read by the host after it
     Clock::time_point closedAt{};       // host thread only
+    std::uint32_t announcedVersion = 0; // logic thread only: the screen last announced
 };
 // Never destroyed: when the display goes away, Xlib ends the process from the host thread with
 // exit(), and destroying a running thread or a condition variable that the logic thread waits on
@@ -132,7 +133,17 @@ void sdlhost::throwIfQuit() {
     if (signals().quit) throw ProgramExit{0, ""};
 }
 
+void sdlhost::announceScreen() {
+    std::uint32_t version = screen::state().version.load(std::memory_order_acquire);
+    if (version == hostSide.announcedVersion || !hostSide.open) return;
+    hostSide.announcedVersion = version;
+    SDL_Event wake{};
+    wake.type = SDL_USEREVENT;
+    SDL_PushEvent(&wake);
+}
+
 void sdlhost::waitUntil(Clock::time_point deadline) {
+    announceScreen();
     auto& s = signals();
     std::unique_lock lock(s.mutex);
     s.changed.wait_until(lock, deadline, [&] { return s.quit; });

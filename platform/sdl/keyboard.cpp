@@ -118,6 +118,7 @@ void sdlhost::releaseHeldKey() {
 }
 
 std::string host::nextKey(bool wait) {
+    if (wait) sdlhost::announceScreen();
     auto& s = sdlhost::signals();
     std::unique_lock lock(s.mutex);
     if (wait && s.keys.empty() && !s.quit && !sdlhost::windowOpen())

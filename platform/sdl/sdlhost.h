@@ -35,6 +35,9 @@ void requestQuit(); // host thread: the user closed the window
 void throwIfQuit();
 // Logic thread: sleeps until `deadline`, but ends the program at once when the window closes.
 void waitUntil(Clock::time_point deadline);
+// Logic thread, before it sleeps: wakes the host to present a screen changed since the last call,
+// so that the host itself can sleep between frames.
+void announceScreen();
 
 // window.cpp, host thread only
 std::string openWindow(); // "" or why it failed

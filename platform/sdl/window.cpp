@@ -149,9 +149,12 @@ void sdlhost::toggleFullScreen() {
 
 Clock::time_point sdlhost::presentIfDue(Clock::time_point now) {
     bool changed = screen::state().version.load(std::memory_order_acquire) != view.shownVersion;
-    if ((changed || view.stale) && now - view.lastPresent >= frameTime && view.texture)
-        present(now);
-    return view.lastPresent + frameTime;
+    // Nothing to show: look again a frame later (the logic thread wakes the host sooner when it
+    // changes the screen and goes to sleep).
+    if (!(changed || view.stale) || !view.texture) return now + frameTime;
+    if (now - view.lastPresent < frameTime) return view.lastPresent + frameTime;
+    present(now);
+    return now + frameTime;
 }
 
 void sdlhost::showFailure(const std::string& message) {
