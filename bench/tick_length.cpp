@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -43,20 +44,13 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// A fresh round on an open level, with the tile bank and the calibration of `base`.
-void startRound(Game& game, const Game& base) {
+// A fresh round on an open level, prepared as the game prepares it.
+void startRound(Game& game, int speed) {
     game = Game{};
-    game.settings = base.settings;
-    game.soundEffects = base.soundEffects;
-    game.paceTable = base.paceTable;
-    game.bank = base.bank;
-    game.waitCount = base.waitCount;
-    clearScreen();
-    drawFrame();
-    std::array<std::string, levelSize> rows;
-    rows.fill(std::string(levelSize, '.'));
-    parseLevel(game, rows);
-    startWorms(game);
+    game.settings.speedPercent = std::int16_t(speed);
+    game.settings.soundEnabled = false;
+    game.level.levelRows.fill(std::string(levelSize, '.'));
+    prepareRound(game);
     game.magenta.dx = 1;
     game.cyan.dx = -1, game.cyan.facing = 1;
 }
@@ -86,22 +80,12 @@ struct Figures {
 
 // Plays for `seconds` (no sound: every tick waits), a new round whenever both worms are out.
 Figures measure(int speed, double seconds) {
-    Game base;
-    fillSoundEffects(base);
-    fillPaceTable(base);
-    base.settings.speedPercent = std::int16_t(speed);
-    base.settings.soundEnabled = false;
-    prepareScreen();
-    buildTileBank(base.bank, gameTiles());
-    clearScreen();
-    calibrateSpeed(base);
-    resetPalette();
     const double nominal = 9000.0 / (speed / 100.0);
     Figures figures;
     Game game;
     double cpu = 0, wall = 0;
     while (wall < seconds) {
-        startRound(game, base);
+        startRound(game, speed);
         auto roundStart = Clock::now();
         double cpuStart = processCpuSeconds();
         while (!roundOver(game) && secondsSince(roundStart) + wall < seconds) {
@@ -127,6 +111,12 @@ double percentile(std::vector<double> values, double p) {
 int main(int argc, char** argv) {
     double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 10;
     platformStart(1, argv, "tick_length");
+    // A folder of its own with running scores other than 0 and 0: the rounds start without the
+    // title picture.
+    std::string folder = (std::filesystem::temp_directory_path() / "tick_length-XXXXXX").string();
+    if (!mkdtemp(folder.data())) return 1;
+    std::filesystem::current_path(folder);
+    writeRunningScores(1, 1);
     std::printf("%-7s %-6s %8s %8s %8s %8s %9s\n", "speed", "load", "ticks", "median", "p10", "p90",
                 "cpu");
     for (bool loaded : {false, true})
@@ -139,5 +129,6 @@ int main(int argc, char** argv) {
                         percentile(f.ratios, 0.1), percentile(f.ratios, 0.9), f.cpuShare * 100);
             std::fflush(stdout);
         }
+    std::filesystem::remove_all(folder);
     return platformFinish(ProgramExit{0, ""});
 }

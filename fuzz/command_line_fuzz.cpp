@@ -19,9 +19,7 @@ void prepareLevels() {
 std::string helpText() {
     headlessReset(HeadlessOptions{{"/?"}});
     Game game;
-    try {
-        readCommandLine(game);
-    } catch (const ProgramExit&) {}
+    readCommandLine(game);
     return headlessConsole();
 }
 } // namespace
@@ -40,10 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.arguments = fuzz::splitAtBlanks(fuzz::text(data, size));
     headlessReset(options);
     Game game;
-    try {
-        readCommandLine(game);
-    } catch (const ProgramExit& end) {
-        require(end.status == 0 && end.message.empty(), "the help text ends quietly");
+    if (!readCommandLine(game)) {
         require(headlessConsole() == help, "the help text, all of it");
         return 0;
     }

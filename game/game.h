@@ -62,10 +62,26 @@ struct Settings {
     std::int16_t speedPercent = 100;
 };
 
+// The sound effects that events of play ask for, by their numbers.
+enum SoundEffect : std::int16_t {
+    noSound = 0,
+    soundFood1 = 1, // ... soundFood1 + 3 for Food4
+    soundPoop = 5,  // a worm dies, a worm drops a poop, the item rots into poop
+    soundItemBlinks = 6,
+    soundHoleAppears = 7,
+    soundWormSinks = 8,
+    soundHoleBlinks = 9,
+    soundHoleDropsPoop = 10,
+};
+const std::string& soundEffectText(SoundEffect effect);
+extern const std::string setUpMusic; // background, legato, tempo 255: for all that follows
+extern const std::string roundEndTune;
+
+// Ticks between two steps of a worm that has eaten `eatenCount` foods (0-69).
+int stepTicks(int eatenCount);
+
 struct Game {
     Settings settings;
-    std::array<std::string, 11> soundEffects; // 1..10
-    std::array<std::int16_t, 71> paceTable{};
     std::vector<std::string> levelNames;
     std::set<std::string> refusedLevels; // names refused in this start, exactly as listed
     int levelIndex = 0;
@@ -74,20 +90,20 @@ struct Game {
     Playfield playfield;
     Worm magenta, cyan;
     ItemState item;
-    std::int16_t pendingSound = 0;
+    SoundEffect pendingSound = noSound;
     float waitCount = 0;
-    long ticks = 0; // ticks played in this round
+    long ticks = 0;    // ticks played in this round
+    bool quit = false; // ESC: the program ends, with running scores of 0 and 0
 };
 
-// Thrown by restartProgram(): the game starts again from nothing.
-struct RestartRequest {};
+// What the round end leads to.
+enum class AfterRound { NextLevel, End };
 
-// Start-up and command line
-void startUp(Game& game);
-void fillSoundEffects(Game& game);
-void fillPaceTable(Game& game);
-void readCommandLine(Game& game); // shows the help text and ends when it makes no sense
-[[noreturn]] void showHelp();
+// Start-up and command line. Both return false when the command line made no sense and the
+// help text was shown instead: the program then ends.
+bool startUp(Game& game);
+bool readCommandLine(Game& game);
+void showHelp();
 void prepareScreen();
 
 // Pacing
@@ -96,13 +112,16 @@ void calibrateSpeed(Game& game);
 void paceWait(const Game& game);
 
 // Level sequence and round
-[[noreturn]] void playLevel(Game& game);
 void chooseLevel(Game& game); // scan, choose, load and check until a level is accepted
+// Everything from the chosen level to the first tick: the hidden screen, the tile bank, the
+// title picture when both running scores are 0, frame, playfield, calibration, and the worms
+// with the first item in view.
+void prepareRound(Game& game);
 void drawFrame();
 void playTick(Game& game);
-bool roundOver(const Game& game);
-[[noreturn]] void quitGame();
-[[noreturn]] void restartProgram();
+bool roundOver(const Game& game); // both worms dead or through the hole
+void playRound(Game& game);       // ticks until the round is over or ESC was pressed
+void quitGame(Game& game);        // running scores 0 and 0, and the program ends
 void showTitle(Game& game);
 void drawTitlePicture(const Game& game); // the picture without the key wait and the curtain
 
@@ -128,5 +147,5 @@ void dropRandomPoop(Game& game);
 void readRunningScores(int& magenta, int& cyan);
 void writeRunningScores(int magenta, int cyan);
 
-// Round end and high scores
-[[noreturn]] void endRound(Game& game);
+// Round end and high scores; ESC there quits the game.
+AfterRound endRound(Game& game);

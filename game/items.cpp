@@ -36,7 +36,7 @@ void blink(Game& game) {
     if (timer == 100) {
         game.bank.blinkImage = captureTile(80 + 20 * x, 20 * y, 99 + 20 * x, 19 + 20 * y);
         drawCell(game, x, y, tileEmpty);
-        game.pendingSound = 6;
+        game.pendingSound = soundItemBlinks;
     }
     if (timer == 90 || timer == 70 || timer == 50 || timer == 30 || timer == 10)
         pasteTile(80 + 20 * x, 20 * y, game.bank.blinkImage);
@@ -53,7 +53,7 @@ void placeItem(Game& game) {
     if (game.item.itemsPlaced > 15) kind = 1 + int(5 * randomFraction());
     if (game.item.itemsPlaced > 25) kind = std::min(5, 1 + int(6 * randomFraction()));
     drawCell(game, x, y, itemTiles[kind - 1]);
-    if (kind == 5) game.pendingSound = 7;
+    if (kind == 5) game.pendingSound = soundHoleAppears;
     setCell(game.playfield, x, y, std::int16_t(kind + 10));
     game.item.itemTimer = kind == 5 ? 500 : 1000;
     game.item.currentItemX = std::int16_t(x);
@@ -67,13 +67,13 @@ void tickItem(Game& game) {
     blink(game);
     int x = item.currentItemX, y = item.currentItemY, timer = item.itemTimer;
     bool hole = cellAt(game.playfield, x, y) == Hole;
-    if (hole && timer == 100) game.pendingSound = 9;
+    if (hole && timer == 100) game.pendingSound = soundHoleBlinks;
     if (hole && (timer == 50 || timer == 40 || timer == 30 || timer == 20 || timer == 10))
         dropRandomPoop(game);
     if (timer == 0) {
         drawCell(game, x, y, tilePoop);
         setCell(game.playfield, x, y, Poop);
-        game.pendingSound = 5;
+        game.pendingSound = soundPoop;
         placeItem(game);
     }
 }
@@ -82,6 +82,6 @@ void dropRandomPoop(Game& game) {
     int x = 0, y = 0;
     if (!findFreeCell(game.playfield, x, y)) return;
     drawCell(game, x, y, tilePoop);
-    game.pendingSound = 10;
+    game.pendingSound = soundHoleDropsPoop;
     setCell(game.playfield, x, y, Poop);
 }

@@ -80,11 +80,12 @@ void drawFrame() {
 void playTick(Game& game) {
     tickItem(game);
     pollSteering(game);
+    if (game.quit) return; // ESC: no worm moves in this tick
     tickWorm(game, game.magenta);
     tickWorm(game, game.cyan);
-    if (game.pendingSound != 0 && game.settings.soundEnabled) {
-        playMusic(game.soundEffects[game.pendingSound]);
-        game.pendingSound = 0; // a tick that starts a sound has no pacing wait
+    if (game.pendingSound != noSound && game.settings.soundEnabled) {
+        playMusic(soundEffectText(game.pendingSound));
+        game.pendingSound = noSound; // a tick that starts a sound has no pacing wait
     } else {
         paceWait(game);
     }
@@ -96,8 +97,7 @@ bool roundOver(const Game& game) {
     return out(game.magenta) && out(game.cyan);
 }
 
-void playLevel(Game& game) {
-    chooseLevel(game);
+void prepareRound(Game& game) {
     prepareScreen();
     buildTileBank(game.bank, gameTiles());
     clearScreen();
@@ -109,11 +109,13 @@ void playLevel(Game& game) {
     calibrateSpeed(game);
     resetPalette();
     startWorms(game);
-    do { playTick(game); } while (!roundOver(game));
-    endRound(game);
 }
 
-void quitGame() {
+void playRound(Game& game) {
+    do { playTick(game); } while (!game.quit && !roundOver(game));
+}
+
+void quitGame(Game& game) {
     writeRunningScores(0, 0);
-    exitProgram();
+    game.quit = true;
 }

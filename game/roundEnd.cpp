@@ -5,8 +5,6 @@
 #include <cmath>
 
 namespace {
-const char* const roundEndTune = "o3l64d<bgebgecgec<a>ec<af#>c<af#daf#d<b>f#d<bg>d";
-
 void wipePlayfield(const Game& game) {
     for (int i = 0; i <= 239; ++i) {
         drawBox(80 + i, i, 559 - i, 479 - i, 0);
@@ -50,7 +48,7 @@ int addScores(int running, int round) {
 }
 } // namespace
 
-void endRound(Game& game) {
+AfterRound endRound(Game& game) {
     delaySeconds(1.5);
     for (int i = 0; i < 50; ++i) pollKey(); // keys struck in the last moments of play
     if (game.settings.soundEnabled) playMusic(roundEndTune);
@@ -78,7 +76,10 @@ void endRound(Game& game) {
     saveHighScores(table);
     for (;;) {
         std::string key = waitKeys(1);
-        if (key == keyEscape) quitGame();
-        if (key == keyEnter) restartProgram();
+        if (key == keyEscape) {
+            quitGame(game);
+            return AfterRound::End;
+        }
+        if (key == keyEnter) return AfterRound::NextLevel;
     }
 }

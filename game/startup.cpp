@@ -2,34 +2,9 @@
 #include "game.h"
 #include "vorpelix.h"
 
-void fillSoundEffects(Game& game) {
-    game.soundEffects = {"",
-                         "l64o4cag",
-                         "l64o4gde",
-                         "l64o3edc",
-                         "l64o3gae",
-                         "l64o1cdc#<g#gdc#p16cpc#",
-                         "l32o2cf#",
-                         "l64o2cpepcpepgpepgpbpgpbp>dp<bp>dpf#",
-                         "l64o3cpepcpepgpepgpbpgpbp>dp<bp>dpf#",
-                         "o1c#8c8o0c#16c16",
-                         "l64o1cdc#<g#c#"};
-}
-
-void fillPaceTable(Game& game) {
-    struct Band {
-        int from, to, ticks;
-    };
-    constexpr Band bands[] = {{0, 0, 16},  {1, 1, 15},  {2, 2, 14},   {3, 3, 13},
-                              {4, 5, 12},  {6, 10, 11}, {11, 15, 10}, {16, 25, 9},
-                              {26, 35, 8}, {36, 45, 7}, {46, 55, 6},  {56, 70, 5}};
-    for (const Band& band : bands)
-        for (int i = band.from; i <= band.to; ++i) game.paceTable[i] = std::int16_t(band.ticks);
-}
-
-void readCommandLine(Game& game) {
+bool readCommandLine(Game& game) {
     std::string tail = commandTail();
-    if (tail.empty()) return;
+    if (tail.empty()) return true;
     std::string& text = game.settings.commandText = upperCase(tail) + " ";
     bool understood = false;
     if (countOccurrences(text, "/A") > 0) {
@@ -47,6 +22,7 @@ void readCommandLine(Game& game) {
             }
     }
     if (!understood) showHelp();
+    return understood;
 }
 
 void showHelp() {
@@ -70,7 +46,6 @@ void showHelp() {
         printText(line);
         newLine();
     }
-    exitProgram();
 }
 
 void prepareScreen() {
@@ -80,26 +55,21 @@ void prepareScreen() {
     for (int a = 1; a <= 15; ++a) setPaletteEntry(a, 0);
 }
 
-void startUp(Game& game) {
+bool startUp(Game& game) {
     seedRandom(timerSeconds());
-    playMusic("mbmlt255");
-    fillSoundEffects(game);
-    fillPaceTable(game);
+    playMusic(setUpMusic);
     game.settings.speedPercent = 100;
     game.settings.soundEnabled = true;
-    readCommandLine(game);
-    playLevel(game);
-}
-
-void restartProgram() {
-    throw RestartRequest{};
+    return readCommandLine(game);
 }
 
 void runGame() {
     for (;;) {
-        try {
-            Game game; // every start begins from nothing
-            startUp(game);
-        } catch (const RestartRequest&) {}
+        Game game; // every start begins from nothing
+        if (!startUp(game)) return;
+        chooseLevel(game);
+        prepareRound(game);
+        playRound(game);
+        if (game.quit || endRound(game) == AfterRound::End) return;
     }
 }

@@ -41,7 +41,7 @@ void steer(Worm& w, std::string& key, const SteeringKeys& keys) {
 void pollSteering(Game& game) {
     for (int pass = 0; pass < 4; ++pass) {
         std::string key = pollKey();
-        if (key == keyEscape) quitGame();
+        if (key == keyEscape) return quitGame(game); // the keys behind it stay unread
         steer(game.cyan, key, cyanKeys);
         key = lowerCase(key);
         steer(game.magenta, key, magentaKeys);

@@ -65,7 +65,7 @@ void eat(Game& game, Worm& w, std::int16_t code) {
         pasteTile(80 + 20 * x, 20 * y, game.bank.blinkImage);
     game.bank.eatenIcon = captureTile(80 + 20 * x, 20 * y, 98 + 20 * x, 18 + 20 * y);
     pasteInPanel(game, w);
-    game.pendingSound = std::int16_t(code - 10);
+    game.pendingSound = SoundEffect(soundFood1 + code - Food1);
     ++w.eatenCount;
     if (w.points < INT16_MAX) ++w.points;
     if (w.eatenCount == 69) {
@@ -89,7 +89,7 @@ void moveTail(Game& game, Worm& w) {
     if (w.poopCountdown == 1 && ours) {
         drawCell(game, tx, ty, tilePoop);
         setCell(game.playfield, tx, ty, Poop);
-        game.pendingSound = 5;
+        game.pendingSound = soundPoop;
     } else if (code == w.code) {
         drawCell(game, tx, ty, tileEmpty);
         setCell(game.playfield, tx, ty, Empty);
@@ -136,7 +136,7 @@ void tickWorm(Game& game, Worm& w) {
     if (w.dx == 0 && w.dy == 0) return; // never steered: neither moves nor counts
     if (--w.stepCountdown > 0) return;
     stepWorm(game, w);
-    w.stepCountdown = w.maxPace ? 5 : game.paceTable[w.eatenCount];
+    w.stepCountdown = w.maxPace ? 5 : stepTicks(w.eatenCount);
 }
 
 void stepWorm(Game& game, Worm& w) {
@@ -160,7 +160,7 @@ void stepWorm(Game& game, Worm& w) {
     }
     if (code == Hole) {
         w.holeState = 1;
-        game.pendingSound = 8;
+        game.pendingSound = soundWormSinks;
         // Mended: the timer was held only from the first sinking step, so a hole entered in its
         // last ticks rotted under the worm and stayed open for good once it had gone in.
         game.item.itemTimer = 1000;
@@ -175,7 +175,7 @@ void stepWorm(Game& game, Worm& w) {
 }
 
 void killWorm(Game& game, Worm& w) {
-    game.pendingSound = 5;
+    game.pendingSound = soundPoop;
     w.dead = true;
     drawCell(game, w.headX, w.headY, tileDeadHead);
     if (w.headX == startX(w) && w.headY == startX(w)) return; // the body keeps its colours

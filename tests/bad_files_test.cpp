@@ -126,10 +126,7 @@ bool roundEndRestarts() {
     game.magenta.holeState = game.cyan.holeState = 2;
     game.magenta.points = 13;
     headlessKey(keyEnter, headlessPollCount() + 50);
-    try {
-        endRound(game);
-    } catch (const RestartRequest&) { return true; }
-    return false;
+    return endRound(game) == AfterRound::NextLevel;
 }
 
 // Runs `action`, which must end the game with a message naming `fileName`.

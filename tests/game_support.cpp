@@ -2,6 +2,10 @@
 
 #include "tileText.h"
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
 std::array<std::string, levelSize> levelRows(const std::vector<CellMark>& marks) {
     std::array<std::string, levelSize> rows;
     rows.fill(std::string(levelSize, '.'));
@@ -43,7 +47,7 @@ int runGameToExit() {
     try {
         runGame();
     } catch (const ProgramExit& end) { return end.status; }
-    return -1;
+    return 0;
 }
 
 long tickPoll(long tick, long base) {
@@ -51,16 +55,20 @@ long tickPoll(long tick, long base) {
 }
 
 void startRound(Game& game, const std::array<std::string, levelSize>& rows) {
-    fillSoundEffects(game);
-    fillPaceTable(game);
-    prepareScreen();
-    buildTileBank(game.bank, gameTiles());
-    clearScreen();
-    drawFrame();
-    parseLevel(game, rows);
-    game.waitCount = 0;
-    resetPalette();
-    startWorms(game);
+    game.level.levelRows = rows;
+    // Running scores of 1 and 1 skip the title picture; the folder's own file comes back after.
+    const std::filesystem::path scores = "vorpelix.scr";
+    std::optional<std::string> own;
+    if (std::filesystem::exists(scores)) {
+        std::ifstream in(scores, std::ios::binary);
+        own = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::ofstream(scores, std::ios::binary) << scoreFileBytes(1, 1);
+    prepareRound(game);
+    if (own)
+        std::ofstream(scores, std::ios::binary) << *own;
+    else
+        std::filesystem::remove(scores);
 }
 
 bool cellShows(const Game& game, int x, int y, Tile tile) {

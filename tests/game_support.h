@@ -34,8 +34,8 @@ int runGameToExit();
 // from the start of the round's first tick at poll `base`).
 long tickPoll(long tick, long base = 0);
 
-// A game record with the tile bank built and a round started on `rows`, as the round loop does
-// it, but without a title picture or calibration.
+// A round prepared on `rows` as the game prepares it, in the current folder, without the title
+// picture.
 void startRound(Game& game, const std::array<std::string, levelSize>& rows = levelRows());
 
 // True when the 20 x 20 pixels of cell (x, y) are those of `tile`.

@@ -100,7 +100,7 @@ TEST_F(Items, AClosingHoleScattersFivePoopsUnlessAWormIsInIt) {
     game.item.itemTimer = 500;
     int poopSounds = 0;
     for (int tick = 0; tick < 499; ++tick) {
-        game.pendingSound = 0;
+        game.pendingSound = noSound;
         tickItem(game);
         if (game.item.itemTimer == 100) { EXPECT_EQ(game.pendingSound, 9); }
         poopSounds += game.pendingSound == 10;
@@ -142,7 +142,7 @@ TEST_F(Items, WhenTheItemPlacedAfterEatingIsTheHoleItsSoundWins) {
         game.item.currentItemX = 4, game.item.currentItemY = 3;
         setCell(game.playfield, 4, 3, Food1);
         game.magenta.dx = 1;
-        game.pendingSound = 0;
+        game.pendingSound = noSound;
         stepWorm(game, game.magenta);
         bool hole = cellAt(game.playfield, game.item.currentItemX, game.item.currentItemY) == Hole;
         EXPECT_EQ(game.pendingSound, hole ? 7 : 1);

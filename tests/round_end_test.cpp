@@ -25,15 +25,11 @@ class RoundEnd : public PlatformTest {
         long at = headlessPollCount() + 50;
         for (const auto& k : keys) headlessKey(k, at);
         try {
-            endRound(game);
-        } catch (const ProgramExit&) { return Answer::Quit; } catch (const RestartRequest&) {
-            return Answer::Restart;
+            return endRound(game) == AfterRound::End ? Answer::Quit : Answer::Restart;
         } catch (const HeadlessStarved& starved) {
             ADD_FAILURE() << starved.message;
             return Answer::Quit;
         }
-        ADD_FAILURE() << "the round end returned";
-        return Answer::Quit;
     }
     // The lit pixels of text cell (row, column) in this colour.
     int litCell(int row, int column, int colour) const {
@@ -118,13 +114,7 @@ TEST_F(RoundEnd, KeysStruckBeforeTheResultsAreDropped) {
     endWith(game.cyan, false, 20);
     for (int i = 0; i < 5; ++i) headlessKey(keyEscape, headlessPollCount());
     headlessKey(keyEnter, headlessPollCount() + 50);
-    try {
-        endRound(game);
-    } catch (const RestartRequest&) {
-        SUCCEED();
-        return;
-    } catch (const ProgramExit&) {}
-    FAIL() << "an early ESC answered the round end";
+    EXPECT_EQ(endRound(game), AfterRound::NextLevel) << "an early ESC answered the round end";
 }
 
 TEST_F(RoundEnd, TheLevelNameIsCentredOnTheFirstRow) {
@@ -308,9 +298,7 @@ TEST_F(RoundEnd, TheNameIsTypedBesideTheWormsTotal) {
     long at = headlessPollCount() + 50;
     for (char ch : std::string("Sini\r")) headlessKey(std::string(1, ch), at);
     headlessKey(keyEscape, at);
-    try {
-        endRound(game);
-    } catch (const ProgramExit&) {}
+    EXPECT_EQ(endRound(game), AfterRound::End);
     EXPECT_GT(litCell(10, 30, 15), 0) << "the typed name in white on row 10";
     EXPECT_EQ(litCell(9, 30, 11), 0) << "the prompt is gone";
     EXPECT_GT(litCell(20, 30, 7), 0) << "the new entry's name in the table";

@@ -12,13 +12,6 @@ struct CommandCase {
     bool sound;
 };
 
-Game gameWith(const std::vector<std::string>& arguments) {
-    headlessReset(startWith(arguments));
-    Game game;
-    readCommandLine(game);
-    return game;
-}
-
 TEST(CommandLine, OptionsAndTheHelpText) {
     const CommandCase cases[] = {
         {{}, false, 100, true},          {{"/a"}, false, 100, false},
@@ -34,16 +27,15 @@ TEST(CommandLine, OptionsAndTheHelpText) {
     };
     for (const auto& c : cases) {
         std::string label = c.arguments.empty() ? "(none)" : c.arguments[0];
-        try {
-            Game game = gameWith(c.arguments);
-            EXPECT_FALSE(c.help) << label << ": expected the help text";
-            EXPECT_EQ(game.settings.speedPercent, c.speed) << label;
-            EXPECT_EQ(game.settings.soundEnabled, c.sound) << label;
-        } catch (const ProgramExit& end) {
-            EXPECT_TRUE(c.help) << label << ": unexpected help text";
-            EXPECT_EQ(end.status, 0);
-            EXPECT_FALSE(headlessGraphicsMode());
-        }
+        headlessReset(startWith(c.arguments));
+        Game game;
+        bool understood = readCommandLine(game);
+        EXPECT_EQ(understood, !c.help) << label;
+        EXPECT_EQ(headlessConsole().empty(), understood) << label << ": the help text";
+        EXPECT_FALSE(headlessGraphicsMode());
+        if (!understood) continue;
+        EXPECT_EQ(game.settings.speedPercent, c.speed) << label;
+        EXPECT_EQ(game.settings.soundEnabled, c.sound) << label;
     }
 }
 

@@ -222,9 +222,9 @@ TEST_F(Simulation, ThePaceQuickensWithFoodAndStaysAtFiveAfter69) {
         tickWorm(game, w);
         EXPECT_EQ(w.stepCountdown, expected[eaten]) << eaten;
     }
-    EXPECT_EQ(game.paceTable[68], 5);
-    EXPECT_EQ(game.paceTable[56], 5);
-    EXPECT_EQ(game.paceTable[55], 6);
+    EXPECT_EQ(stepTicks(68), 5);
+    EXPECT_EQ(stepTicks(56), 5);
+    EXPECT_EQ(stepTicks(55), 6);
 }
 
 TEST_F(Simulation, The69thFoodClearsThePanelAndSetsMaximumPace) {

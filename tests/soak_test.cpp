@@ -36,18 +36,10 @@ void pressKeys(const Game& game, std::mt19937& chance) {
 // One round as the round loop plays it, from a fresh record, ended with ENTER.
 long playRandomRound(std::mt19937& chance, long tickLimit) {
     Game game;
-    fillSoundEffects(game);
-    fillPaceTable(game);
-    readCommandLine(game);
+    headlessKey(" ", 0); // ends the title picture when there is one, and steers no worm
+    EXPECT_TRUE(startUp(game));
     chooseLevel(game);
-    prepareScreen();
-    buildTileBank(game.bank, gameTiles());
-    clearScreen();
-    drawFrame();
-    parseLevel(game, game.level.levelRows);
-    calibrateSpeed(game);
-    resetPalette();
-    startWorms(game);
+    prepareRound(game);
     long ticks = 0;
     for (; ticks < tickLimit && !roundOver(game); ++ticks) {
         pressKeys(game, chance);
@@ -58,9 +50,7 @@ long playRandomRound(std::mt19937& chance, long tickLimit) {
     // Whatever the round left, a name for each prompt and ENTER end it.
     long at = headlessPollCount() + 50;
     for (const char* key : {"S", "o", "a", "k", "\r", "\r", "\r"}) headlessKey(key, at);
-    try {
-        endRound(game);
-    } catch (const RestartRequest&) {}
+    EXPECT_EQ(endRound(game), AfterRound::NextLevel);
     return ticks;
 }
 
@@ -124,6 +114,6 @@ TEST(KeyFlood, AFloodAtTheRoundEndIsDroppedAndOnlyTheAnswerCounts) {
     game.magenta.holeState = game.cyan.holeState = 2;
     for (int i = 0; i < 400; ++i) headlessKey(i % 3 ? " " : keyEscape, headlessPollCount());
     headlessKey(keyEnter, headlessPollCount() + 1000);
-    EXPECT_THROW(endRound(game), RestartRequest);
+    EXPECT_EQ(endRound(game), AfterRound::NextLevel);
 }
 } // namespace
