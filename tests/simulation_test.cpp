@@ -333,15 +333,15 @@ TEST_F(GrowingLeader, AnItemOnItsTailCellStays) {
 }
 
 TEST_F(Simulation, TheHoleAppearingAndEnteredSoundOnlyAnOctaveApart) {
-    auto notesOf = [&](int effect) {
+    auto notesOf = [&](SoundEffect effect) {
         size_t before = headlessNotes().size();
-        playMusic(game.soundEffects[effect]);
+        playMusic(soundEffectText(effect));
         return std::vector<HeadlessNote>(headlessNotes().begin() + long(before),
                                          headlessNotes().end());
     };
     start();
-    playMusic("mbmlt255");
-    auto appearing = notesOf(7), entered = notesOf(8);
+    playMusic(setUpMusic);
+    auto appearing = notesOf(soundHoleAppears), entered = notesOf(soundWormSinks);
     ASSERT_EQ(appearing.size(), entered.size());
     ASSERT_FALSE(appearing.empty());
     for (size_t i = 0; i < appearing.size(); ++i) {
