@@ -137,6 +137,8 @@ void tickWorm(Game& game, Worm& worm);
 void stepWorm(Game& game, Worm& worm);
 void killWorm(Game& game, Worm& worm);
 void pollSteering(Game& game);
+void beginSteering(); // for the length of a round: key places and gamepads steer
+void endSteering();
 
 // Items
 void placeItem(Game& game);

@@ -107,12 +107,14 @@ void prepareRound(Game& game) {
     drawFrame();
     parseLevel(game, game.level.levelRows);
     calibrateSpeed(game);
+    beginSteering(); // before the playfield shows, so that no early key is taken as typed
     resetPalette();
     startWorms(game);
 }
 
 void playRound(Game& game) {
     do { playTick(game); } while (!game.quit && !roundOver(game));
+    endSteering();
 }
 
 void quitGame(Game& game) {

@@ -64,6 +64,7 @@ bool startUp(Game& game) {
 }
 
 void runGame() {
+    useGamepads(true); // A and Start are ENTER, Back is ESC
     for (;;) {
         Game game; // every start begins from nothing
         if (!startUp(game)) return;

@@ -4,20 +4,16 @@
 #include <utility>
 
 namespace {
-struct SteeringKeys {
-    std::string up, left, right, down;
-};
-
-const SteeringKeys cyanKeys{keyUp, keyLeft, keyRight, keyDown};
-const SteeringKeys magentaKeys{"w", "a", "d", "z"};
+const PlayerKeys cyanKeys{keyUp, keyLeft, keyRight, keyDown};
+const PlayerKeys magentaKeys{"w", "a", "d", "z"};
 
 // A key for a direction other than the worm's current one.
-bool differsFromDirection(const Worm& w, const std::string& key, const SteeringKeys& keys) {
+bool differsFromDirection(const Worm& w, const std::string& key, const PlayerKeys& keys) {
     return (key == keys.up && w.dy != -1) || (key == keys.left && w.dx != -1) ||
            (key == keys.right && w.dx != 1) || (key == keys.down && w.dy != 1);
 }
 
-void turn(Worm& w, const std::string& key, const SteeringKeys& keys) {
+void turn(Worm& w, const std::string& key, const PlayerKeys& keys) {
     if (key == keys.up && w.dy != 1) {
         w.dx = 0, w.dy = -1, w.turned = true;
     } else if (key == keys.left && w.dx != 1) {
@@ -30,13 +26,23 @@ void turn(Worm& w, const std::string& key, const SteeringKeys& keys) {
 }
 
 // `key` is shared by both worms within a pass: a held-back key that is applied replaces it.
-void steer(Worm& w, std::string& key, const SteeringKeys& keys) {
+void steer(Worm& w, std::string& key, const PlayerKeys& keys) {
     if (!w.turned && !w.pendingKey.empty()) key = std::exchange(w.pendingKey, "");
     if (w.turned && differsFromDirection(w, key, keys)) w.pendingKey = key;
     if (w.dead || w.turned) return;
     turn(w, key, keys);
 }
 } // namespace
+
+// The first gamepad steers the magenta worm, the second the cyan one; the magenta worm's letters
+// are the keys at their places, whatever the keyboard's layout.
+void beginSteering() {
+    steerWith({magentaKeys, cyanKeys});
+}
+
+void endSteering() {
+    steerWith({});
+}
 
 void pollSteering(Game& game) {
     for (int pass = 0; pass < 4; ++pass) {

@@ -72,6 +72,38 @@ std::string waitKeys(int count);
 std::string waitKey(); // like pollKey(), but waits for a key
 std::string readKeyboardLine(const std::string& prompt = "");
 
+// Gamepads and steering, for the game; the keyboard works the same beside them.
+// The four keys of one player, as pollKey() returns them.
+struct PlayerKeys {
+    std::string up, left, right, down;
+};
+// Off at the start. While on, a gamepad's A and Start buttons deliver ENTER and its Back
+// button ESC, into the same buffer as the keyboard's keys.
+void useGamepads(bool on);
+// For the length of a round. Gamepad n, counted in the order the pads were connected (a pad
+// connected later takes the first free place), delivers the keys of players[n] for its d-pad and
+// its left stick. A letter among the keys comes from the key at that letter's place on a US
+// keyboard, whatever the layout, and no other key delivers it. An empty list ends steering: every
+// key is again what the layout types.
+void steerWith(const std::vector<PlayerKeys>& players);
+
+// The mouse, for the editor. Off at the start: the mouse pointer is hidden over the screen and
+// nothing is reported. While on, the pointer shows and waitInput() reports presses of the left and
+// right buttons on the screen, and the movements while one is held.
+enum class MouseButton { none, left, right };
+struct MouseEvent {
+    MouseButton button = MouseButton::none;
+    bool drag = false; // a movement with the button held, not a press
+    int x = 0, y = 0;  // screen pixel; a drag may leave the screen
+};
+void useMouse(bool on);
+// The next key (with `key` set) or mouse event (`key` empty), whichever came first; waits for one.
+struct InputEvent {
+    std::string key;
+    MouseEvent mouse;
+};
+InputEvent waitInput();
+
 // Speaker
 void playMusic(const std::string& music);
 

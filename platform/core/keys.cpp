@@ -1,12 +1,21 @@
 // Keyboard operations built on the backend's key source.
 #include "keys.h"
 
+#include "input.h"
 #include "platform.h"
 #include "screen.h"
 
 namespace {
 std::string leftOver; // characters of a key that waitKeys() has not handed out yet
+
+// Mouse events are for waitInput() alone: the keyboard operations pass over them.
+std::string nextKey(bool wait) {
+    for (;;) {
+        InputEvent event = host::nextInput(wait);
+        if (!event.key.empty() || event.mouse.button == MouseButton::none) return event.key;
+    }
 }
+} // namespace
 
 void keys::reset() {
     leftOver.clear();
@@ -14,12 +23,17 @@ void keys::reset() {
 
 std::string pollKey() {
     if (!leftOver.empty()) return std::exchange(leftOver, "");
-    return host::nextKey(false);
+    return nextKey(false);
 }
 
 std::string waitKey() {
     if (!leftOver.empty()) return std::exchange(leftOver, "");
-    return host::nextKey(true);
+    return nextKey(true);
+}
+
+InputEvent waitInput() {
+    if (!leftOver.empty()) return InputEvent{std::exchange(leftOver, ""), {}};
+    return host::nextInput(true);
 }
 
 std::string waitKeys(int count) {

@@ -2,6 +2,7 @@
 
 #include "../core/files.h"
 #include "../core/host.h"
+#include "../core/input.h"
 #include "../core/keys.h"
 #include "../core/screen.h"
 
@@ -10,15 +11,17 @@
 #include <numeric>
 
 namespace {
-struct ScriptedKey {
-    std::string key;
-    long atPoll;
+struct ScriptedInput {
+    InputEvent event;
+    char place = 0; // for a key pressed at a place: the US-layout letter there
+    long atPoll = 0;
 };
+constexpr std::size_t mouseBufferSize = 256;
 
 struct Headless {
     HeadlessOptions options;
-    std::deque<ScriptedKey> script;
-    std::deque<std::string> buffer;
+    std::deque<ScriptedInput> script;
+    std::deque<InputEvent> buffer;
     long polls = 0;
     long idlePolls = 0;
     double clock = 0;
@@ -36,12 +39,43 @@ Headless& world() {
     return instance;
 }
 
+int bufferedKeys() {
+    int n = 0;
+    for (const InputEvent& event : world().buffer) n += !event.key.empty();
+    return n;
+}
+
+// A key pressed at a place becomes what the host would deliver for it at the moment it arrives.
+void deliver(ScriptedInput arrival) {
+    auto& w = world();
+    InputEvent& event = arrival.event;
+    if (arrival.place != 0) {
+        std::string steering = input::keyAtPlace(arrival.place);
+        if (!steering.empty())
+            event.key = steering;
+        else if (!input::typedKeyPasses(event.key))
+            return;
+    }
+    if (!event.key.empty()) {
+        if (bufferedKeys() < keyBufferSize) w.buffer.push_back(event);
+    } else if (input::mouseOn() && w.buffer.size() < mouseBufferSize) {
+        w.buffer.push_back(event);
+    }
+}
+
 void deliverArrivals() {
     auto& w = world();
     while (!w.script.empty() && w.script.front().atPoll <= w.polls) {
-        if (int(w.buffer.size()) < keyBufferSize) w.buffer.push_back(w.script.front().key);
+        deliver(w.script.front());
         w.script.pop_front();
     }
+}
+
+void script(const ScriptedInput& entry) {
+    auto& script = world().script;
+    ScriptedInput later = entry;
+    if (!script.empty()) later.atPoll = std::max(entry.atPoll, script.back().atPoll);
+    script.push_back(later);
 }
 } // namespace
 
@@ -51,6 +85,7 @@ void headlessReset(const HeadlessOptions& options) {
     screen::reset();
     files::reset();
     keys::reset();
+    input::reset();
     music::resetPlayer();
     std::string tail;
     for (const auto& argument : options.arguments) tail += (tail.empty() ? "" : " ") + argument;
@@ -59,9 +94,15 @@ void headlessReset(const HeadlessOptions& options) {
 }
 
 void headlessKey(const std::string& key, long atPoll) {
-    auto& script = world().script;
-    long at = script.empty() ? atPoll : std::max(atPoll, script.back().atPoll);
-    script.push_back({key, at});
+    script({InputEvent{key, {}}, 0, atPoll});
+}
+
+void headlessKeyAt(char place, const std::string& typed, long atPoll) {
+    script({InputEvent{typed, {}}, place, atPoll});
+}
+
+void headlessMouse(const MouseEvent& event, long atPoll) {
+    script({InputEvent{"", event}, 0, atPoll});
 }
 
 void headlessType(const std::string& characters, long atPoll) {
@@ -75,7 +116,7 @@ int headlessScriptedKeysLeft() {
     return int(world().script.size());
 }
 int headlessBufferedKeys() {
-    return int(world().buffer.size());
+    return bufferedKeys();
 }
 double headlessClock() {
     return world().clock;
@@ -105,24 +146,25 @@ std::uint32_t headlessShownColour(int x, int y) {
     return screen::shownColour(x, y);
 }
 
-std::string host::nextKey(bool wait) {
+InputEvent host::nextInput(bool wait) {
     auto& w = world();
-    if (wait && w.buffer.empty()) {
+    while (wait && w.buffer.empty()) {
         if (w.script.empty())
             throw HeadlessStarved{"the program waits for a key that the script never delivers"};
         w.polls = std::max(w.polls, w.script.front().atPoll);
+        deliverArrivals();
     }
     deliverArrivals();
     if (!wait) ++w.polls;
     if (w.buffer.empty()) {
         if (w.script.empty() && ++w.idlePolls > w.options.idlePollLimit)
             throw HeadlessStarved{"the program polls for keys that the script never delivers"};
-        return "";
+        return {};
     }
     w.idlePolls = 0;
-    std::string key = w.buffer.front();
+    InputEvent event = w.buffer.front();
     w.buffer.pop_front();
-    return key;
+    return event;
 }
 
 void host::consoleWrite(const std::string& utf8) {

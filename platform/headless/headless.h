@@ -31,6 +31,11 @@ void headlessReset(const HeadlessOptions& options = {});
 // waiting operation takes it earlier. Keys arrive in the order they were scripted.
 void headlessKey(const std::string& key, long atPoll = 0);
 void headlessType(const std::string& characters, long atPoll = 0); // one key per character
+// A key press at the place of a letter (a-z) on a US keyboard that types `typed` in the layout in
+// use: it arrives as the host turns it into a key at that moment (see steerWith).
+void headlessKeyAt(char place, const std::string& typed, long atPoll = 0);
+// A mouse event, arriving in order with the keys; dropped unless the mouse is on.
+void headlessMouse(const MouseEvent& event, long atPoll = 0);
 long headlessPollCount();
 int headlessScriptedKeysLeft();
 int headlessBufferedKeys();

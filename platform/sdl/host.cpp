@@ -46,6 +46,16 @@ void handleEvent(const SDL_Event& event) {
     case SDL_TEXTINPUT:
         sdlhost::handleKeyEvent(event);
         break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERAXISMOTION:
+        sdlhost::handleGamepadEvent(event);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEMOTION:
+        sdlhost::handleMouseEvent(event);
+        break;
     default:
         sdlhost::handleWindowEvent(event);
         break;
@@ -77,6 +87,7 @@ void runEventLoop() {
 void runHost(std::promise<std::string> opened) {
     std::string error = sdlhost::openWindow();
     hostSide.open = error.empty();
+    if (hostSide.open) sdlhost::openGamepads();
     opened.set_value(error);
     if (hostSide.open) {
         runEventLoop();
@@ -84,6 +95,7 @@ void runHost(std::promise<std::string> opened) {
             sdlhost::showFailure(hostSide.failure);
     }
     hostSide.open = false;
+    sdlhost::closeGamepads();
     sdlhost::closeWindow();
     SDL_TLSCleanup(); // SDL keeps per-thread data, and it did not start this thread
 }

@@ -9,13 +9,14 @@
 #include "sdlhost.h"
 
 #include "../core/cp437.h"
+#include "../core/input.h"
 #include "../core/keys.h"
-#include "platform.h"
 
 #include <utility>
 
 namespace {
-constexpr std::size_t keyBufferSize = 32; // a key arriving at a full buffer is dropped
+constexpr std::size_t keyBufferSize = 32;    // a key arriving at a full buffer is dropped
+constexpr std::size_t mouseBufferSize = 256; // mouse events beside the keys
 
 struct ScanKey {
     SDL_Keycode key;
@@ -33,16 +34,29 @@ constexpr ScanKey keypadKeys[] = {
     {SDLK_KP_1, 79}, {SDLK_KP_9, 73}, {SDLK_KP_3, 81}, {SDLK_KP_0, 82}, {SDLK_KP_PERIOD, 83},
 };
 
-std::string heldKey; // host thread: a press that a text input of the same moment replaces
+std::string heldKey;      // host thread: a press that a text input of the same moment replaces
+bool placedPress = false; // host thread: a press that delivered the steering key of its place
 
-void pushKey(const std::string& key) {
+void push(const InputEvent& event) {
     auto& s = sdlhost::signals();
     {
         std::lock_guard lock(s.mutex);
-        if (s.keys.size() >= keyBufferSize) return;
-        s.keys.push_back(key);
+        std::size_t keys = 0;
+        for (const InputEvent& e : s.input) keys += !e.key.empty();
+        bool full = event.key.empty() ? s.input.size() >= mouseBufferSize : keys >= keyBufferSize;
+        // A full buffer keeps the newest place of a drag, so the drag still ends where it ended.
+        if (full && event.mouse.drag && s.input.back().mouse.drag)
+            s.input.back() = event;
+        else if (!full)
+            s.input.push_back(event);
     }
     s.changed.notify_all();
+}
+
+// The US-layout letter at a key's place, 0 for a place without one.
+char letterPlace(SDL_Scancode code) {
+    return code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z ? char('a' + (code - SDL_SCANCODE_A))
+                                                            : 0;
 }
 
 bool togglesFullScreen(const SDL_Keysym& key) {
@@ -96,7 +110,9 @@ std::vector<std::string> sdlhost::textToPcKeys(const std::string& utf8) {
 void sdlhost::handleKeyEvent(const SDL_Event& event) {
     if (event.type == SDL_TEXTINPUT) {
         heldKey.clear(); // the press brought a character: that is its key
-        for (const std::string& key : textToPcKeys(event.text.text)) pushKey(key);
+        if (std::exchange(placedPress, false)) return;
+        for (const std::string& key : textToPcKeys(event.text.text))
+            if (input::typedKeyPasses(key)) pushKey(key);
         return;
     }
     if (event.type != SDL_KEYDOWN) return;
@@ -106,6 +122,14 @@ void sdlhost::handleKeyEvent(const SDL_Event& event) {
         if (!event.key.repeat) toggleFullScreen();
         return;
     }
+    if (char place = letterPlace(key.scancode)) {
+        std::string steering = input::keyAtPlace(place);
+        if (!steering.empty()) {
+            pushKey(steering);
+            placedPress = true; // its text input, whatever the layout types there, is dropped
+            return;
+        }
+    }
     PcKey pcKey = sdlKeyToPcKey(key.sym);
     if (pcKey.unlessText)
         heldKey = pcKey.key;
@@ -114,19 +138,28 @@ void sdlhost::handleKeyEvent(const SDL_Event& event) {
 }
 
 void sdlhost::releaseHeldKey() {
+    placedPress = false;
     if (!heldKey.empty()) pushKey(std::exchange(heldKey, ""));
 }
 
-std::string host::nextKey(bool wait) {
+void sdlhost::pushKey(const std::string& key) {
+    push(InputEvent{key, {}});
+}
+
+void sdlhost::pushMouse(const MouseEvent& event) {
+    push(InputEvent{"", event});
+}
+
+InputEvent host::nextInput(bool wait) {
     if (wait) sdlhost::announceScreen();
     auto& s = sdlhost::signals();
     std::unique_lock lock(s.mutex);
-    if (wait && s.keys.empty() && !s.quit && !sdlhost::windowOpen())
+    if (wait && s.input.empty() && !s.quit && !sdlhost::windowOpen())
         throw ProgramExit{1, sdlhost::programName() + ": no window to read the keyboard from"};
-    if (wait) s.changed.wait(lock, [&] { return s.quit || !s.keys.empty(); });
+    if (wait) s.changed.wait(lock, [&] { return s.quit || !s.input.empty(); });
     if (s.quit) throw ProgramExit{0, ""};
-    if (s.keys.empty()) return "";
-    std::string key = std::move(s.keys.front());
-    s.keys.pop_front();
-    return key;
+    if (s.input.empty()) return {};
+    InputEvent event = std::move(s.input.front());
+    s.input.pop_front();
+    return event;
 }

@@ -5,6 +5,8 @@
 // meet only in the relaxed atomics of the screen buffer and in the signals below.
 #pragma once
 
+#include "platform.h"
+
 #include <SDL.h>
 
 #include <chrono>
@@ -22,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 struct Signals {
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<std::string> keys; // keys as pollKey() returns them
+    std::deque<InputEvent> input; // keys as pollKey() returns them, and mouse events
     bool quit = false;            // the window was closed
 };
 Signals& signals();
@@ -48,8 +50,9 @@ void toggleFullScreen();
 // to look again.
 Clock::time_point presentIfDue(Clock::time_point now);
 void showFailure(const std::string& message);
+// The screen pixel under a point given in window coordinates; off the screen on the black bars.
+SDL_Point screenPixelAt(int windowX, int windowY);
 int fittingScale(int usableWidth, int usableHeight);
-SDL_Rect screenArea(int outputWidth, int outputHeight);
 
 // keyboard.cpp
 struct PcKey {
@@ -62,6 +65,19 @@ PcKey sdlKeyToPcKey(SDL_Keycode key);
 std::vector<std::string> textToPcKeys(const std::string& utf8);
 void handleKeyEvent(const SDL_Event& event); // host thread
 void releaseHeldKey();                       // host thread, after each round of events
+void pushKey(const std::string& key);        // dropped when the buffer is full
+void pushMouse(const MouseEvent& event);
+
+// gamepads.cpp, host thread
+void openGamepads();
+void closeGamepads();
+void handleGamepadEvent(const SDL_Event& event);
+int connectedGamepads(); // any thread
+
+// mouse.cpp, host thread
+void handleMouseEvent(const SDL_Event& event);
+// Shows or hides the pointer as the program asked (useMouse), at every round of events.
+void showPointerAsAsked();
 
 // speaker.cpp, logic thread
 void closeSpeaker();

@@ -2,9 +2,11 @@
 // buffer through the palette. Everything here runs on the host thread.
 #include "sdlhost.h"
 
+#include "../core/placement.h"
 #include "../core/screen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -16,14 +18,23 @@ struct Window {
     bool videoStarted = false;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr; // the screen at 1:1, scaled when copied to the window
+    SDL_Texture* texture = nullptr;  // the screen at 1:1, scaled when copied to the window
+    SDL_Texture* enlarged = nullptr; // the screen at a whole-number scale, filtered down from
+    int enlargedScale = 0;           // there when the window's area is no whole multiple
     std::uint32_t shownVersion = 0;
     bool stale = true; // uncovered, resized or reset: present even without a change
     Clock::time_point lastPresent{};
 };
 Window view;
 
+void dropEnlarged() {
+    if (view.enlarged) SDL_DestroyTexture(view.enlarged);
+    view.enlarged = nullptr;
+    view.enlargedScale = 0;
+}
+
 bool createTexture() {
+    dropEnlarged();
     if (view.texture) SDL_DestroyTexture(view.texture);
     view.texture = SDL_CreateTexture(view.renderer, SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_STREAMING, screenWidth, screenHeight);
@@ -53,6 +64,32 @@ bool realDisplay() {
     return (driver != "offscreen" && driver != "dummy") || SDL_getenv("SDL_VIDEODRIVER");
 }
 
+placement::Area outputArea() {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(view.renderer, &width, &height);
+    bool full = SDL_GetWindowFlags(view.window) & SDL_WINDOW_FULLSCREEN;
+    return placement::screenArea(width, height, full);
+}
+
+// Draws the screen at a whole-number scale with sharp pixels into a texture that is then
+// filtered down smoothly, so that every screen pixel keeps the same width on the display.
+// False when the renderer cannot draw into textures: the screen is then scaled directly.
+bool enlarge(int scale) {
+    if (view.enlargedScale != scale) {
+        dropEnlarged();
+        view.enlarged =
+            SDL_CreateTexture(view.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                              screenWidth * scale, screenHeight * scale);
+        if (!view.enlarged) return false;
+        SDL_SetTextureScaleMode(view.enlarged, SDL_ScaleModeLinear);
+        view.enlargedScale = scale;
+    }
+    if (SDL_SetRenderTarget(view.renderer, view.enlarged) != 0) return false;
+    SDL_RenderCopy(view.renderer, view.texture, nullptr, nullptr);
+    SDL_SetRenderTarget(view.renderer, nullptr);
+    return true;
+}
+
 void present(Clock::time_point now) {
     view.shownVersion = screen::state().version.load(std::memory_order_acquire);
     void* pixels = nullptr;
@@ -61,12 +98,14 @@ void present(Clock::time_point now) {
         copyScreen(pixels, pitch);
         SDL_UnlockTexture(view.texture);
     }
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(view.renderer, &width, &height);
-    SDL_Rect area = sdlhost::screenArea(width, height);
+    placement::Area area = outputArea();
+    SDL_Texture* source = view.texture;
+    if (int scale = placement::filterScale(area); scale > 0 && enlarge(scale))
+        source = view.enlarged;
     SDL_SetRenderDrawColor(view.renderer, 0, 0, 0, 255);
     SDL_RenderClear(view.renderer);
-    SDL_RenderCopy(view.renderer, view.texture, nullptr, &area);
+    SDL_Rect target{area.x, area.y, area.width, area.height};
+    SDL_RenderCopy(view.renderer, source, nullptr, &target);
     SDL_RenderPresent(view.renderer);
     view.stale = false;
     view.lastPresent = now;
@@ -75,20 +114,6 @@ void present(Clock::time_point now) {
 
 int sdlhost::fittingScale(int usableWidth, int usableHeight) {
     return std::max(1, std::min(usableWidth / screenWidth, usableHeight / screenHeight));
-}
-
-// The screen's place in the window: the largest whole-number scale that fits, centred, with
-// black bars around it; a window smaller than the screen shows it shrunk, in its shape.
-SDL_Rect sdlhost::screenArea(int outputWidth, int outputHeight) {
-    int scale = std::min(outputWidth / screenWidth, outputHeight / screenHeight);
-    int width = screenWidth * scale, height = screenHeight * scale;
-    if (scale < 1) {
-        double fit =
-            std::min(double(outputWidth) / screenWidth, double(outputHeight) / screenHeight);
-        width = int(screenWidth * fit);
-        height = int(screenHeight * fit);
-    }
-    return SDL_Rect{(outputWidth - width) / 2, (outputHeight - height) / 2, width, height};
 }
 
 std::string sdlhost::openWindow() {
@@ -107,6 +132,7 @@ std::string sdlhost::openWindow() {
     view.renderer = SDL_CreateRenderer(view.window, -1, 0);
     if (!view.renderer || !createTexture()) return SDL_GetError();
     SDL_StartTextInput();
+    showPointerAsAsked();
     present(Clock::now());
     return "";
 }
@@ -143,11 +169,11 @@ void sdlhost::handleWindowEvent(const SDL_Event& event) {
 void sdlhost::toggleFullScreen() {
     bool full = SDL_GetWindowFlags(view.window) & SDL_WINDOW_FULLSCREEN;
     SDL_SetWindowFullscreen(view.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE); // the programs never use the mouse
     view.stale = true;
 }
 
 Clock::time_point sdlhost::presentIfDue(Clock::time_point now) {
+    showPointerAsAsked();
     bool changed = screen::state().version.load(std::memory_order_acquire) != view.shownVersion;
     // Nothing to show: look again a frame later (the logic thread wakes the host sooner when it
     // changes the screen and goes to sleep).
@@ -155,6 +181,18 @@ Clock::time_point sdlhost::presentIfDue(Clock::time_point now) {
     if (now - view.lastPresent < frameTime) return view.lastPresent + frameTime;
     present(now);
     return now + frameTime;
+}
+
+SDL_Point sdlhost::screenPixelAt(int windowX, int windowY) {
+    int windowWidth = 1, windowHeight = 1, outputWidth = 1, outputHeight = 1;
+    SDL_GetWindowSize(view.window, &windowWidth, &windowHeight);
+    SDL_GetRendererOutputSize(view.renderer, &outputWidth, &outputHeight);
+    placement::Area area = outputArea();
+    // Window and output sizes differ on a display with more pixels per point.
+    double x = double(windowX) * outputWidth / std::max(windowWidth, 1) - area.x;
+    double y = double(windowY) * outputHeight / std::max(windowHeight, 1) - area.y;
+    return SDL_Point{int(std::floor(x * screenWidth / std::max(area.width, 1))),
+                     int(std::floor(y * screenHeight / std::max(area.height, 1)))};
 }
 
 void sdlhost::showFailure(const std::string& message) {

@@ -1,0 +1,110 @@
+#include "input.h"
+
+#include <cmath>
+#include <mutex>
+
+namespace {
+struct Devices {
+    std::mutex mutex;
+    bool gamepads = false;
+    bool mouse = false;
+    std::vector<PlayerKeys> players; // while steering
+};
+
+Devices& devices() {
+    static Devices& instance = *new Devices; // the SDL host thread may outlive main()
+    return instance;
+}
+
+bool isSteeringLetter(const std::vector<PlayerKeys>& players, const std::string& key) {
+    for (const PlayerKeys& p : players)
+        for (const std::string* k : {&p.up, &p.left, &p.right, &p.down})
+            if (*k == key) return true;
+    return false;
+}
+
+bool isLetter(const std::string& key) {
+    return key.size() == 1 && key[0] >= 'a' && key[0] <= 'z';
+}
+} // namespace
+
+void input::reset() {
+    std::lock_guard lock(devices().mutex);
+    devices().gamepads = devices().mouse = false;
+    devices().players.clear();
+}
+
+void useGamepads(bool on) {
+    std::lock_guard lock(devices().mutex);
+    devices().gamepads = on;
+}
+
+void steerWith(const std::vector<PlayerKeys>& players) {
+    std::lock_guard lock(devices().mutex);
+    devices().players = players;
+}
+
+void useMouse(bool on) {
+    std::lock_guard lock(devices().mutex);
+    devices().mouse = on;
+}
+
+bool input::gamepadsOn() {
+    std::lock_guard lock(devices().mutex);
+    return devices().gamepads;
+}
+
+bool input::mouseOn() {
+    std::lock_guard lock(devices().mutex);
+    return devices().mouse;
+}
+
+std::string input::keyAtPlace(char place) {
+    std::string letter(1, place);
+    std::lock_guard lock(devices().mutex);
+    return isLetter(letter) && isSteeringLetter(devices().players, letter) ? letter : "";
+}
+
+bool input::typedKeyPasses(const std::string& key) {
+    std::string lower = lowerCase(key);
+    std::lock_guard lock(devices().mutex);
+    return !(isLetter(lower) && isSteeringLetter(devices().players, lower));
+}
+
+std::string input::padButtonKey(PadButton button) {
+    if (!gamepadsOn()) return "";
+    if (button == PadButton::a || button == PadButton::start) return keyEnter;
+    if (button == PadButton::back) return keyEscape;
+    return "";
+}
+
+std::string input::padDirectionKey(int pad, PadDirection direction) {
+    std::lock_guard lock(devices().mutex);
+    const Devices& d = devices();
+    if (!d.gamepads || pad < 0 || pad >= int(d.players.size())) return "";
+    const PlayerKeys& keys = d.players[pad];
+    switch (direction) {
+    case PadDirection::up:
+        return keys.up;
+    case PadDirection::left:
+        return keys.left;
+    case PadDirection::right:
+        return keys.right;
+    case PadDirection::down:
+        return keys.down;
+    default:
+        return "";
+    }
+}
+
+input::PadDirection input::stickDirection(float x, float y, PadDirection before) {
+    float across = std::abs(x), along = std::abs(y);
+    if (std::max(across, along) < stickDeadZone) return PadDirection::none;
+    PadDirection horizontal = x < 0 ? PadDirection::left : PadDirection::right;
+    PadDirection vertical = y < 0 ? PadDirection::up : PadDirection::down;
+    if (before == horizontal && across >= stickDeadZone && along < across + stickHysteresis)
+        return horizontal;
+    if (before == vertical && along >= stickDeadZone && across < along + stickHysteresis)
+        return vertical;
+    return across >= along ? horizontal : vertical;
+}
