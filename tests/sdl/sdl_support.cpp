@@ -3,7 +3,9 @@
 #include "platform.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <thread>
 
 bool waitFor(const std::function<bool()>& condition, double seconds) {
@@ -15,14 +17,29 @@ bool waitFor(const std::function<bool()>& condition, double seconds) {
     return true;
 }
 
+namespace {
+bool hostOpened = false;
+
+// The host ends with the test program, as with a program, so that SDL lets go of what it holds.
+class HostEnd : public ::testing::Environment {
+  public:
+    void TearDown() override {
+        if (hostOpened) platformFinish(ProgramExit{0, ""});
+    }
+};
+const auto* hostEnd = ::testing::AddGlobalTestEnvironment(new HostEnd);
+} // namespace
+
 void openHost() {
-    static bool opened = false;
-    if (opened) return;
+    if (hostOpened) return;
+    // SDL's offscreen video unless told otherwise (SDL_VIDEODRIVER=x11 for a real window).
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     // SDL ignores pads while no window of the program has the focus, and an offscreen window
     // never gets it.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     setGraphicsMode();
-    opened = true;
+    hostOpened = true;
 }
 
 VirtualPad::VirtualPad() {
