@@ -1,0 +1,141 @@
+// Build tool: the programs' icons from their tiles, in the hicolor sizes.
+// Usage: icongen PROGRAM SIZE OUT.png   (PROGRAM: vorpelix or vorpedit)
+// The tile is enlarged by the largest whole number that fits, so every pixel stays square, and
+// padded with transparent pixels; the dark-grey floor around the picture is transparent too.
+// A size below the tile's 20 pixels shows the tile's middle at its own size.
+#include "screen.h"
+#include "tileBank.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+constexpr int floorAttribute = 8;
+constexpr std::uint8_t transparent = 16; // the palette entry after the 16 attributes
+
+// The tile text's attributes, with the floor reached from the tile's edge made transparent.
+std::array<std::array<std::uint8_t, tileSize>, tileSize> iconPixels(Tile tile) {
+    std::array<std::array<std::uint8_t, tileSize>, tileSize> pixels{};
+    for (int y = 0; y < tileSize; ++y)
+        for (int x = 0; x < tileSize; ++x)
+            pixels[y][x] = std::uint8_t(tileText[tile * tileSize + y][x] - 'a');
+    std::vector<std::pair<int, int>> open;
+    for (int i = 0; i < tileSize; ++i)
+        for (auto cell : {std::pair{i, 0}, {i, tileSize - 1}, {0, i}, {tileSize - 1, i}})
+            open.push_back(cell);
+    while (!open.empty()) {
+        auto [x, y] = open.back();
+        open.pop_back();
+        if (x < 0 || y < 0 || x >= tileSize || y >= tileSize) continue;
+        if (pixels[y][x] != floorAttribute) continue;
+        pixels[y][x] = transparent;
+        for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+            open.push_back({x + dx, y + dy});
+    }
+    return pixels;
+}
+
+// Rows of palette indices, each led by PNG's filter byte 0.
+std::vector<std::uint8_t> iconRows(Tile tile, int size) {
+    auto pixels = iconPixels(tile);
+    int scale = std::max(1, size / tileSize);
+    int offset = (size - tileSize * scale) / 2; // negative: the middle of the tile
+    std::vector<std::uint8_t> rows;
+    for (int y = 0; y < size; ++y) {
+        rows.push_back(0);
+        for (int x = 0; x < size; ++x) {
+            int tx = (x - offset) / scale - (x < offset), ty = (y - offset) / scale - (y < offset);
+            bool inside = tx >= 0 && ty >= 0 && tx < tileSize && ty < tileSize;
+            rows.push_back(inside ? pixels[ty][tx] : transparent);
+        }
+    }
+    return rows;
+}
+
+std::uint32_t crc32(const std::uint8_t* data, std::size_t length, std::uint32_t crc = 0) {
+    crc = ~crc;
+    for (std::size_t i = 0; i < length; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void putBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes = 4) {
+    for (int i = bytes - 1; i >= 0; --i) out.push_back(std::uint8_t(value >> (8 * i)));
+}
+
+void chunk(std::vector<std::uint8_t>& png, const char* type,
+           const std::vector<std::uint8_t>& data) {
+    putBigEndian(png, std::uint32_t(data.size()));
+    std::size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    putBigEndian(png, crc32(png.data() + start, png.size() - start));
+}
+
+// A zlib stream of stored (uncompressed) blocks: the package's compression does the rest.
+std::vector<std::uint8_t> zlibStored(const std::vector<std::uint8_t>& data) {
+    std::vector<std::uint8_t> out = {0x78, 0x01};
+    std::size_t at = 0;
+    do {
+        std::size_t length = std::min<std::size_t>(data.size() - at, 65535);
+        out.push_back(at + length == data.size());
+        out.push_back(std::uint8_t(length));
+        out.push_back(std::uint8_t(length >> 8));
+        out.push_back(std::uint8_t(~length));
+        out.push_back(std::uint8_t(~length >> 8));
+        out.insert(out.end(), data.begin() + long(at), data.begin() + long(at + length));
+        at += length;
+    } while (at < data.size());
+    std::uint32_t a = 1, b = 0;
+    for (std::uint8_t byte : data) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    putBigEndian(out, (b << 16) | a);
+    return out;
+}
+
+std::vector<std::uint8_t> png(Tile tile, int size) {
+    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> header;
+    putBigEndian(header, std::uint32_t(size));
+    putBigEndian(header, std::uint32_t(size));
+    header.insert(header.end(), {8, 3, 0, 0, 0}); // 8-bit palette indices
+    chunk(out, "IHDR", header);
+    std::vector<std::uint8_t> palette, alpha(transparent + 1, 255);
+    for (int a = 0; a <= transparent; ++a) putBigEndian(palette, screen::standardColour(a), 3);
+    alpha[transparent] = 0;
+    chunk(out, "PLTE", palette);
+    chunk(out, "tRNS", alpha);
+    chunk(out, "IDAT", zlibStored(iconRows(tile, size)));
+    chunk(out, "IEND", {});
+    return out;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    // Which tile stands for which program.
+    const struct {
+        const char* program;
+        Tile tile;
+    } icons[] = {{"vorpelix", tileMagentaHeadRight}, {"vorpedit", tileTreeWall}};
+    int size = argc == 4 ? std::atoi(argv[2]) : 0;
+    for (const auto& icon : icons) {
+        if (size < 16 || size > 1024 || std::strcmp(argv[1], icon.program) != 0) continue;
+        std::vector<std::uint8_t> bytes = png(icon.tile, size);
+        std::ofstream out(argv[3], std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+        if (out.flush()) return 0;
+        std::cerr << "icongen: cannot write " << argv[3] << "\n";
+        return 1;
+    }
+    std::cerr << "usage: icongen vorpelix|vorpedit SIZE OUT.png\n";
+    return 2;
+}
