@@ -14,11 +14,19 @@ struct State {
     std::array<std::atomic<std::uint8_t>, screenWidth * screenHeight> pixels{};
     std::array<std::atomic<std::uint8_t>, 16> palette{}; // attribute -> standard colour
     std::atomic<std::uint32_t> version{0};               // grows with every change
+    // Bit b: rows 16b to 16b + 15 have changed since the host last took the bits (the palette
+    // is not counted: the host compares it itself).
+    std::atomic<std::uint32_t> changedBands{0};
     bool graphicsMode = false;
     int textRow = 1;
     int textColumn = 1;
     int textColour = 7;
 };
+
+constexpr int bandHeight = 16;
+constexpr int bandCount = screenHeight / bandHeight;
+static_assert(bandCount <= 32);
+constexpr std::uint32_t allBands = (std::uint64_t(1) << bandCount) - 1;
 
 State& state();
 // Back to the text console: no graphics, screen cleared, default palette.

@@ -1,60 +1,178 @@
 // The window: opened at a whole-number scale of the 640 x 480 screen, presenting the attribute
-// buffer through the palette. Everything here runs on the host thread.
+// buffer through the palette. A frame draws only the rows that show a changed band of the
+// screen, scaled into the window's own surface, and shows only those. Everything here runs on
+// the host thread.
 #include "sdlhost.h"
 
 #include "../core/placement.h"
 #include "../core/screen.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace {
 using sdlhost::Clock;
 
 constexpr auto frameTime = std::chrono::microseconds(1'000'000 / 60);
 
+// Where one pixel of the window's area takes its colour from, along one axis: screen pixel
+// `first`, blended with `second` by weight/256 where the picture is filtered down smoothly.
+struct Sample {
+    int first = 0, second = 0;
+    unsigned weight = 0;
+};
+
 struct Window {
     bool videoStarted = false;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;  // the screen at 1:1, scaled when copied to the window
-    SDL_Texture* enlarged = nullptr; // the screen at a whole-number scale, filtered down from
-    int enlargedScale = 0;           // there when the window's area is no whole multiple
+    SDL_Surface* frame = nullptr; // drawn instead of the window's surface when that is no 8-bit RGB
+    SDL_Surface* laidOut = nullptr; // the surface the area was worked out for, and its size: a
+    int laidOutWidth = 0, laidOutHeight = 0; // new or resized one is drawn whole
+    placement::Area area;                    // the screen's place in it
+    std::vector<Sample> columns, rows;       // for each pixel of the area
     std::uint32_t shownVersion = 0;
-    bool stale = true; // uncovered, resized or reset: present even without a change
+    std::array<std::uint8_t, 16> shownPalette{};
+    bool stale = true; // uncovered, resized or reset: draw it all, even without a change
     Clock::time_point lastPresent{};
 };
 Window view;
 
-void dropEnlarged() {
-    if (view.enlarged) SDL_DestroyTexture(view.enlarged);
-    view.enlarged = nullptr;
-    view.enlargedScale = 0;
-}
-
-bool createTexture() {
-    dropEnlarged();
-    if (view.texture) SDL_DestroyTexture(view.texture);
-    view.texture = SDL_CreateTexture(view.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, screenWidth, screenHeight);
-    return view.texture != nullptr;
-}
-
-// Relaxed loads of the buffer: the logic thread may be drawing meanwhile, and a half-drawn
-// frame is followed by a whole one, since its version has moved on.
-void copyScreen(void* pixels, int pitch) {
-    const screen::State& s = screen::state();
-    std::uint32_t colours[16];
-    for (int a = 0; a < 16; ++a)
-        colours[a] =
-            0xFF000000u | screen::standardColour(s.palette[a].load(std::memory_order_relaxed));
-    for (int y = 0; y < screenHeight; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<char*>(pixels) + y * pitch);
-        const auto* attributes = &s.pixels[std::size_t(y) * screenWidth];
-        for (int x = 0; x < screenWidth; ++x)
-            row[x] = colours[attributes[x].load(std::memory_order_relaxed) & 15];
+// `count` pixels showing `length` screen pixels: the nearest screen pixel, or, with a filter
+// scale, the picture drawn at that whole-number scale and filtered down linearly, so that every
+// screen pixel keeps the same width on the display.
+std::vector<Sample> samples(int count, int length, int filterScale) {
+    std::vector<Sample> result(std::size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        if (filterScale == 0) {
+            result[i].first = result[i].second = int(std::int64_t(i) * length / count);
+            continue;
+        }
+        int enlarged = length * filterScale;
+        double at = std::max((i + 0.5) * enlarged / count - 0.5, 0.0);
+        int left = std::min(int(at), enlarged - 1), right = std::min(left + 1, enlarged - 1);
+        result[i] = {left / filterScale, right / filterScale,
+                     left / filterScale == right / filterScale ? 0u : unsigned((at - left) * 256)};
     }
+    return result;
+}
+
+std::uint32_t blend(std::uint32_t a, std::uint32_t b, unsigned weight) {
+    if (a == b) return a;
+    std::uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        unsigned x = (a >> shift) & 0xFF, y = (b >> shift) & 0xFF;
+        result |= ((x * (256 - weight) + y * weight) >> 8) << shift;
+    }
+    return result;
+}
+
+// Relaxed loads of the buffer: the logic thread may be drawing meanwhile, and a half-drawn band
+// is drawn again at the next frame, since the drawing marks it changed once more.
+void drawRow(SDL_Surface* target, int y, const std::uint32_t (&colours)[16]) {
+    const auto& pixels = screen::state().pixels;
+    const Sample& row = view.rows[std::size_t(y - view.area.y)];
+    auto colourAt = [&](int screenRow, int screenColumn) {
+        return colours[pixels[std::size_t(screenRow) * screenWidth + screenColumn].load(
+                           std::memory_order_relaxed) &
+                       15];
+    };
+    auto* out = reinterpret_cast<std::uint32_t*>(static_cast<char*>(target->pixels) +
+                                                 std::ptrdiff_t(y) * target->pitch) +
+                view.area.x;
+    auto along = [&](int screenRow, const Sample& column) {
+        std::uint32_t colour = colourAt(screenRow, column.first);
+        return column.weight ? blend(colour, colourAt(screenRow, column.second), column.weight)
+                             : colour;
+    };
+    for (int x = 0; x < view.area.width; ++x) {
+        const Sample& column = view.columns[std::size_t(x)];
+        std::uint32_t colour = along(row.first, column);
+        out[x] = row.weight ? blend(colour, along(row.second, column), row.weight) : colour;
+    }
+}
+
+// Draws the rows of the area that show a changed band, runs of them as one rectangle each.
+std::vector<SDL_Rect> drawBands(SDL_Surface* target, std::uint32_t bands,
+                                const std::uint32_t (&colours)[16]) {
+    auto changed = [&](int screenRow) { return (bands >> (screenRow / screen::bandHeight)) & 1; };
+    std::vector<SDL_Rect> drawn;
+    for (int y = 0; y < view.area.height; ++y) {
+        const Sample& row = view.rows[std::size_t(y)];
+        if (!changed(row.first) && !changed(row.second)) continue;
+        drawRow(target, view.area.y + y, colours);
+        if (!drawn.empty() && drawn.back().y + drawn.back().h == view.area.y + y)
+            ++drawn.back().h;
+        else
+            drawn.push_back(SDL_Rect{view.area.x, view.area.y + y, view.area.width, 1});
+    }
+    return drawn;
+}
+
+// The surface to draw on: the window's own when it holds 8-bit red, green and blue in 32 bits,
+// else a surface of that kind, copied to the window's.
+SDL_Surface* drawingSurface(SDL_Surface* window) {
+    const SDL_PixelFormat& f = *window->format;
+    if (f.BytesPerPixel == 4 && f.Rloss == 0 && f.Gloss == 0 && f.Bloss == 0) return window;
+    if (view.frame && (view.frame->w != window->w || view.frame->h != window->h)) {
+        SDL_FreeSurface(view.frame);
+        view.frame = nullptr;
+    }
+    if (!view.frame)
+        view.frame =
+            SDL_CreateRGBSurfaceWithFormat(0, window->w, window->h, 32, SDL_PIXELFORMAT_RGB888);
+    return view.frame;
+}
+
+// A new or resized surface: black bars around the screen's place in it.
+void layOut(SDL_Surface* target) {
+    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    view.laidOut = target, view.laidOutWidth = target->w, view.laidOutHeight = target->h;
+    bool full = SDL_GetWindowFlags(view.window) & SDL_WINDOW_FULLSCREEN;
+    view.area = placement::screenArea(target->w, target->h, full);
+    int filterScale = placement::filterScale(view.area);
+    view.columns = samples(view.area.width, screenWidth, filterScale);
+    view.rows = samples(view.area.height, screenHeight, filterScale);
+}
+
+// The bands to draw: those changed since the last frame, or all of them when the palette moved.
+std::uint32_t bandsToDraw(SDL_Surface* target, std::uint32_t (&colours)[16]) {
+    screen::State& s = screen::state();
+    std::uint32_t bands = s.changedBands.exchange(0, std::memory_order_acq_rel);
+    for (int a = 0; a < 16; ++a) {
+        std::uint8_t shown = s.palette[a].load(std::memory_order_relaxed);
+        if (shown != view.shownPalette[a]) bands = screen::allBands;
+        view.shownPalette[a] = shown;
+        std::uint32_t rgb = screen::standardColour(shown);
+        colours[a] = SDL_MapRGB(target->format, rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    }
+    return view.stale ? screen::allBands : bands;
+}
+
+// Draws what changed into the window's surface and shows just that.
+void present(Clock::time_point now) {
+    view.lastPresent = now;
+    view.shownVersion = screen::state().version.load(std::memory_order_acquire);
+    SDL_Surface* window = SDL_GetWindowSurface(view.window); // a new one after a resize
+    SDL_Surface* target = window ? drawingSurface(window) : nullptr;
+    if (!target) return; // stays stale: tried again at the next frame
+    bool whole = view.stale || target != view.laidOut || target->w != view.laidOutWidth ||
+                 target->h != view.laidOutHeight;
+    view.stale = whole;
+    if (whole) layOut(target);
+    std::uint32_t colours[16];
+    std::uint32_t bands = bandsToDraw(target, colours);
+    if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+    std::vector<SDL_Rect> drawn = drawBands(target, bands, colours);
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    if (whole) drawn.assign(1, SDL_Rect{0, 0, target->w, target->h});
+    if (target != window)
+        for (SDL_Rect rect : drawn) SDL_BlitSurface(target, &rect, window, &rect);
+    if (!drawn.empty()) SDL_UpdateWindowSurfaceRects(view.window, drawn.data(), int(drawn.size()));
+    view.stale = false;
 }
 
 // Without a display SDL falls back to a driver that shows nothing, and the program would wait
@@ -63,53 +181,6 @@ bool realDisplay() {
     std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     return (driver != "offscreen" && driver != "dummy") || SDL_getenv("SDL_VIDEODRIVER");
 }
-
-placement::Area outputArea() {
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(view.renderer, &width, &height);
-    bool full = SDL_GetWindowFlags(view.window) & SDL_WINDOW_FULLSCREEN;
-    return placement::screenArea(width, height, full);
-}
-
-// Draws the screen at a whole-number scale with sharp pixels into a texture that is then
-// filtered down smoothly, so that every screen pixel keeps the same width on the display.
-// False when the renderer cannot draw into textures: the screen is then scaled directly.
-bool enlarge(int scale) {
-    if (view.enlargedScale != scale) {
-        dropEnlarged();
-        view.enlarged =
-            SDL_CreateTexture(view.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                              screenWidth * scale, screenHeight * scale);
-        if (!view.enlarged) return false;
-        SDL_SetTextureScaleMode(view.enlarged, SDL_ScaleModeLinear);
-        view.enlargedScale = scale;
-    }
-    if (SDL_SetRenderTarget(view.renderer, view.enlarged) != 0) return false;
-    SDL_RenderCopy(view.renderer, view.texture, nullptr, nullptr);
-    SDL_SetRenderTarget(view.renderer, nullptr);
-    return true;
-}
-
-void present(Clock::time_point now) {
-    view.shownVersion = screen::state().version.load(std::memory_order_acquire);
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(view.texture, nullptr, &pixels, &pitch) == 0) {
-        copyScreen(pixels, pitch);
-        SDL_UnlockTexture(view.texture);
-    }
-    placement::Area area = outputArea();
-    SDL_Texture* source = view.texture;
-    if (int scale = placement::filterScale(area); scale > 0 && enlarge(scale))
-        source = view.enlarged;
-    SDL_SetRenderDrawColor(view.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(view.renderer);
-    SDL_Rect target{area.x, area.y, area.width, area.height};
-    SDL_RenderCopy(view.renderer, source, nullptr, &target);
-    SDL_RenderPresent(view.renderer);
-    view.stale = false;
-    view.lastPresent = now;
-}
 } // namespace
 
 int sdlhost::fittingScale(int usableWidth, int usableHeight) {
@@ -117,11 +188,14 @@ int sdlhost::fittingScale(int usableWidth, int usableHeight) {
 }
 
 std::string sdlhost::openWindow() {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");         // sharp pixels at every scale
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0"); // a window like the others
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();
     view.videoStarted = true;
     if (!realDisplay()) return "no display found";
+    // X11's shared-memory images show just the changed rows, where SDL's default there (a
+    // texture of the whole window, drawn with OpenGL) costs a full frame each time.
+    if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Rect usable{0, 0, screenWidth, screenHeight};
     SDL_GetDisplayUsableBounds(0, &usable); // on failure the window opens at scale 1
     int scale = fittingScale(usable.w, usable.h);
@@ -129,8 +203,7 @@ std::string sdlhost::openWindow() {
         SDL_CreateWindow(programName().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          screenWidth * scale, screenHeight * scale, SDL_WINDOW_RESIZABLE);
     if (!view.window) return SDL_GetError();
-    view.renderer = SDL_CreateRenderer(view.window, -1, 0);
-    if (!view.renderer || !createTexture()) return SDL_GetError();
+    if (!SDL_GetWindowSurface(view.window)) return SDL_GetError();
     SDL_StartTextInput();
     showPointerAsAsked();
     present(Clock::now());
@@ -138,18 +211,13 @@ std::string sdlhost::openWindow() {
 }
 
 void sdlhost::closeWindow() {
-    if (view.texture) SDL_DestroyTexture(view.texture);
-    if (view.renderer) SDL_DestroyRenderer(view.renderer);
+    if (view.frame) SDL_FreeSurface(view.frame);
     if (view.window) SDL_DestroyWindow(view.window);
     if (view.videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     view = Window{};
 }
 
 void sdlhost::handleWindowEvent(const SDL_Event& event) {
-    if (event.type == SDL_RENDER_DEVICE_RESET) {
-        createTexture(); // the old one went with the device
-        view.stale = true;
-    }
     if (event.type != SDL_WINDOWEVENT) return;
     switch (event.window.event) {
     case SDL_WINDOWEVENT_CLOSE:
@@ -177,7 +245,7 @@ Clock::time_point sdlhost::presentIfDue(Clock::time_point now) {
     bool changed = screen::state().version.load(std::memory_order_acquire) != view.shownVersion;
     // Nothing to show: look again a frame later (the logic thread wakes the host sooner when it
     // changes the screen and goes to sleep).
-    if (!(changed || view.stale) || !view.texture) return now + frameTime;
+    if (!(changed || view.stale) || !view.window) return now + frameTime;
     if (now - view.lastPresent < frameTime) return view.lastPresent + frameTime;
     present(now);
     return now + frameTime;
@@ -186,8 +254,9 @@ Clock::time_point sdlhost::presentIfDue(Clock::time_point now) {
 SDL_Point sdlhost::screenPixelAt(int windowX, int windowY) {
     int windowWidth = 1, windowHeight = 1, outputWidth = 1, outputHeight = 1;
     SDL_GetWindowSize(view.window, &windowWidth, &windowHeight);
-    SDL_GetRendererOutputSize(view.renderer, &outputWidth, &outputHeight);
-    placement::Area area = outputArea();
+    SDL_GetWindowSizeInPixels(view.window, &outputWidth, &outputHeight);
+    bool full = SDL_GetWindowFlags(view.window) & SDL_WINDOW_FULLSCREEN;
+    placement::Area area = placement::screenArea(outputWidth, outputHeight, full);
     // Window and output sizes differ on a display with more pixels per point.
     double x = double(windowX) * outputWidth / std::max(windowWidth, 1) - area.x;
     double y = double(windowY) * outputHeight / std::max(windowHeight, 1) - area.y;
