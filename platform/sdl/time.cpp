@@ -41,7 +41,7 @@ void learnDelay(Clock::duration delay) {
     auto sorted = pacer.delays;
     auto ninetieth = sorted.begin() + sorted.size() * 9 / 10;
     std::nth_element(sorted.begin(), ninetieth, sorted.end());
-    pacer.margin = std::clamp<Clock::duration>(*ninetieth + microseconds(20), microseconds(20),
+    pacer.margin = std::clamp<Clock::duration>(*ninetieth + microseconds(10), microseconds(20),
                                                microseconds(500));
 }
 
