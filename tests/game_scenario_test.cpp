@@ -1,5 +1,6 @@
 // Whole games through the real start-up and round loop, as a player would play them.
 #include "game_support.h"
+#include "highScores.h"
 
 namespace {
 constexpr long later = 1'000'000; // keys scheduled for after the round, taken by a waiting call
@@ -62,14 +63,30 @@ TEST_F(Scenario, WithSoundsOffNothingIsPlayedButTheSetUp) {
 }
 
 TEST_F(Scenario, SurvivorsCarryTheirScoresAndSkipTheTitle) {
-    // Two short rounds on a level whose hole comes at once is hard to script; instead the
-    // running scores make the start skip the title: the first key is already a steering key.
     prepareGameFolder(folder, 8, 3);
+    Game first;
+    startRound(first);
+    first.magenta.holeState = 2; // through the hole with 15 points of this round
+    first.magenta.points = 25;
+    first.cyan.dead = true;
+    headlessKey(keyEnter, headlessPollCount() + 50);
+    ASSERT_EQ(endRound(first), AfterRound::NextLevel);
+    EXPECT_EQ(folder.read("vorpelix.scr"), scoreFileBytes(8 + 15, 0)) << "the dead worm's is 0";
+    // The next start: no title picture, so the first keys steer. Both worms die with nothing
+    // eaten; the magenta worm's total is what it carried, and it enters the table with it.
     headlessReset();
-    headlessKey(keyEscape, 0);
+    headlessKey("w", 0);
+    headlessKey(keyDown, 0);
+    headlessType("M\r", later);
+    headlessKey(keyEscape, later);
     EXPECT_EQ(runGameToExit(), 0);
-    EXPECT_NEAR(headlessClock(), 0.1, 1e-9) << "no title picture, only the calibration";
+    EXPECT_NEAR(headlessClock(), 0.1 + 1.5, 1e-9) << "no title picture: calibration and pause";
     EXPECT_EQ(folder.read("vorpelix.scr"), scoreFileBytes(0, 0));
+    HighScoreTable table = loadHighScores();
+    EXPECT_EQ(table.entries[3].score, 23);
+    EXPECT_EQ(table.entries[3].name, "M");
+    EXPECT_EQ(table.entries[3].kind, 1);
+    EXPECT_EQ(table.entries[4].score, 20) << "the cyan worm's 0 found no place";
 }
 
 TEST_F(Scenario, EnterDuringPlayDoesNothing) {

@@ -32,6 +32,8 @@ struct Headless {
     std::string console;
     std::vector<std::string> warnings;
     std::vector<std::int64_t> countingRuns;
+    std::vector<std::uint64_t> waitHashes;
+    std::vector<HeadlessFrame> waitFrames;
 };
 
 Headless& world() {
@@ -77,7 +79,40 @@ void script(const ScriptedInput& entry) {
     if (!script.empty()) later.atPoll = std::max(entry.atPoll, script.back().atPoll);
     script.push_back(later);
 }
+
+void recordWaitScreen() {
+    auto& w = world();
+    if (!w.options.recordWaitScreens) return;
+    w.waitHashes.push_back(headlessScreenHash());
+    if (w.options.keepWaitFrames) w.waitFrames.push_back(headlessShownFrame());
+}
 } // namespace
+
+HeadlessFrame headlessShownFrame() {
+    HeadlessFrame frame;
+    frame.reserve(screenWidth * screenHeight);
+    for (int y = 0; y < screenHeight; ++y)
+        for (int x = 0; x < screenWidth; ++x) frame.push_back(screen::shownColour(x, y));
+    return frame;
+}
+
+std::uint64_t headlessScreenHash() {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (int y = 0; y < screenHeight; ++y)
+        for (int x = 0; x < screenWidth; ++x) {
+            std::uint32_t colour = screen::shownColour(x, y);
+            for (int shift = 0; shift < 24; shift += 8)
+                hash = (hash ^ ((colour >> shift) & 0xFF)) * 0x100000001b3ull;
+        }
+    return hash;
+}
+
+const std::vector<std::uint64_t>& headlessWaitScreenHashes() {
+    return world().waitHashes;
+}
+const std::vector<HeadlessFrame>& headlessWaitFrames() {
+    return world().waitFrames;
+}
 
 void headlessReset(const HeadlessOptions& options) {
     world() = Headless{};
@@ -148,6 +183,7 @@ std::uint32_t headlessShownColour(int x, int y) {
 
 InputEvent host::nextInput(bool wait) {
     auto& w = world();
+    if (wait) recordWaitScreen();
     while (wait && w.buffer.empty()) {
         if (w.script.empty())
             throw HeadlessStarved{"the program waits for a key that the script never delivers"};

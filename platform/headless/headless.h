@@ -13,7 +13,19 @@ struct HeadlessOptions {
     double clockStart = 12 * 3600.0;    // timerSeconds() at the start
     double microTimerReading = 1e6;     // what microTimerRead() reports, in microseconds
     long idlePollLimit = 4'000'000;     // polls with no key left to deliver before giving up
+    // At every wait for a key, the hash of the screen as shown, and with `keepWaitFrames` the
+    // whole picture too.
+    bool recordWaitScreens = false;
+    bool keepWaitFrames = false;
 };
+
+// The screen as shown through the palette, 0xRRGGBB, row by row.
+using HeadlessFrame = std::vector<std::uint32_t>;
+HeadlessFrame headlessShownFrame();
+// FNV-1a over the shown colours of every pixel: equal for equal pictures.
+std::uint64_t headlessScreenHash();
+const std::vector<std::uint64_t>& headlessWaitScreenHashes();
+const std::vector<HeadlessFrame>& headlessWaitFrames();
 
 // The scenario waited for a key that the script never delivers.
 struct HeadlessStarved {
