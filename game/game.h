@@ -60,6 +60,8 @@ struct Settings {
     std::string commandText;
     bool soundEnabled = true;
     std::int16_t speedPercent = 100;
+    // Worms the computer steers (/T:1 magenta, /T:2 cyan, /T:12 both)
+    bool computerMagenta = false, computerCyan = false;
 };
 
 // The sound effects that events of play ask for, by their numbers.
@@ -137,8 +139,14 @@ void tickWorm(Game& game, Worm& worm);
 void stepWorm(Game& game, Worm& worm);
 void killWorm(Game& game, Worm& worm);
 void pollSteering(Game& game);
-void beginSteering(); // for the length of a round: key places and gamepads steer
+void beginSteering(const Game& game); // for the length of a round: key places and gamepads steer
 void endSteering();
+
+// Computer players
+bool steeredByComputer(const Game& game, const Worm& worm);
+bool demoMode(const Game& game); // the computer steers both worms and goes on by itself
+// A key, as waitKeys(1) gives it; in the demonstration ENTER after a pause when none comes.
+std::string waitKeyOrDemoPause(const Game& game);
 
 // Items
 void placeItem(Game& game);

@@ -63,7 +63,7 @@ std::string storableName(const std::string& typed) {
 }
 
 void offerHighScore(const Game& game, HighScoreTable& table, const Worm& worm, int total) {
-    if (!worm.dead) return;
+    if (!worm.dead || steeredByComputer(game, worm)) return; // no name, no entry for the computer
     int place = 0;
     for (int i = 5; i >= 1; --i)
         if (table.entries[i - 1].score <= total) place = i;

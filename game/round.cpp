@@ -107,7 +107,7 @@ void prepareRound(Game& game) {
     drawFrame();
     parseLevel(game, game.level.levelRows);
     calibrateSpeed(game);
-    beginSteering(); // before the playfield shows, so that no early key is taken as typed
+    beginSteering(game); // before the playfield shows, so that no early key is taken as typed
     resetPalette();
     startWorms(game);
 }

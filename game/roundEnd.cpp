@@ -75,7 +75,7 @@ AfterRound endRound(Game& game) {
     }
     saveHighScores(table);
     for (;;) {
-        std::string key = waitKeys(1);
+        std::string key = waitKeyOrDemoPause(game);
         if (key == keyEscape) {
             quitGame(game);
             return AfterRound::End;

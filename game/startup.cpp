@@ -2,6 +2,22 @@
 #include "game.h"
 #include "vorpelix.h"
 
+namespace {
+// /T:1 the computer steers the magenta worm, /T:2 the cyan one, /T:12 both. Written once, and
+// nothing but those digits after it: every other /T form is not understood.
+bool readComputerWorms(Settings& settings) {
+    const std::string& text = settings.commandText;
+    if (countOccurrences(text, "/T") != 1) return false;
+    std::string value = text.substr(text.find("/T") + 2);
+    size_t digits = value.find_first_not_of("0123456789", 1);
+    value = value.substr(0, digits);
+    if (value != ":1" && value != ":2" && value != ":12") return false;
+    settings.computerMagenta = value != ":2";
+    settings.computerCyan = value != ":1";
+    return true;
+}
+} // namespace
+
 bool readCommandLine(Game& game) {
     std::string tail = commandTail();
     if (tail.empty()) return true;
@@ -20,6 +36,11 @@ bool readCommandLine(Game& game) {
                 game.settings.speedPercent = std::int16_t(n);
                 understood = true;
             }
+    }
+    if (countOccurrences(text, "/T") > 0) {
+        // A /N: without a usable value still outweighs it, as it outweighs /A and /K.
+        if (countOccurrences(text, "/N:") == 0) understood = true;
+        if (!readComputerWorms(game.settings)) understood = false;
     }
     if (!understood) showHelp();
     return understood;

@@ -1,4 +1,6 @@
-// The steering keys of both worms, read from one shared keyboard.
+// The steering keys of both worms, read from one shared keyboard, and the keys the computer
+// presses for the worms it steers.
+#include "computer.h"
 #include "game.h"
 
 #include <utility>
@@ -32,24 +34,48 @@ void steer(Worm& w, std::string& key, const PlayerKeys& keys) {
     if (w.dead || w.turned) return;
     turn(w, key, keys);
 }
+
+std::string keyFor(Direction d, const PlayerKeys& keys) {
+    if (d.dy < 0) return keys.up;
+    if (d.dx < 0) return keys.left;
+    if (d.dx > 0) return keys.right;
+    return keys.down;
+}
+
+// One decision per step: in the tick in which the worm steps, or while it still stands.
+void steerByComputer(Game& game, Worm& w, const Worm& other, const PlayerKeys& keys) {
+    if (!steeredByComputer(game, w) || w.dead || w.holeState != 0) return;
+    bool standing = w.dx == 0 && w.dy == 0;
+    if (!standing && w.stepCountdown != 1) return;
+    Direction d = computerDirection(game.playfield, w, other, game.item);
+    if (d.dx == 0 && d.dy == 0) return;
+    std::string key = keyFor(d, keys);
+    steer(w, key, keys);
+}
 } // namespace
 
-// The first gamepad steers the magenta worm, the second the cyan one; the magenta worm's letters
-// are the keys at their places, whatever the keyboard's layout.
-void beginSteering() {
-    steerWith({magentaKeys, cyanKeys});
+// The first gamepad steers the first worm a person steers (magenta before cyan), the second the
+// other; the magenta worm's letters are the keys at their places, whatever the keyboard's layout.
+void beginSteering(const Game& game) {
+    std::vector<PlayerKeys> people;
+    if (!game.settings.computerMagenta) people.push_back(magentaKeys);
+    if (!game.settings.computerCyan) people.push_back(cyanKeys);
+    steerWith(people);
 }
 
 void endSteering() {
     steerWith({});
 }
 
+// The players' keys never steer a worm that the computer steers.
 void pollSteering(Game& game) {
     for (int pass = 0; pass < 4; ++pass) {
         std::string key = pollKey();
         if (key == keyEscape) return quitGame(game); // the keys behind it stay unread
-        steer(game.cyan, key, cyanKeys);
+        if (!game.settings.computerCyan) steer(game.cyan, key, cyanKeys);
         key = lowerCase(key);
-        steer(game.magenta, key, magentaKeys);
+        if (!game.settings.computerMagenta) steer(game.magenta, key, magentaKeys);
     }
+    steerByComputer(game, game.magenta, game.cyan, magentaKeys);
+    steerByComputer(game, game.cyan, game.magenta, cyanKeys);
 }

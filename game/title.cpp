@@ -48,7 +48,7 @@ void drawTitlePicture(const Game& game) {
 
 void showTitle(Game& game) {
     drawTitlePicture(game);
-    waitKeys(1);
+    waitKeyOrDemoPause(game);
     for (int x = 0; x < screenWidth; ++x) drawLine(x, 0, x, 479, 0);
     clearScreen();
     for (int a = 1; a <= 15; ++a) setPaletteEntry(a, 0);

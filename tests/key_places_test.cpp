@@ -28,7 +28,7 @@ TEST_F(KeyPlaces, InARoundTheMagentaWormSteersByPlace) {
         headlessReset();
         Game game;
         startRound(game);
-        beginSteering();
+        beginSteering(game);
         headlessKeyAt(p.place, p.typed, headlessPollCount());
         playTick(game);
         EXPECT_EQ(game.magenta.dx, p.dx) << p.what;
@@ -40,7 +40,7 @@ TEST_F(KeyPlaces, InARoundTheMagentaWormSteersByPlace) {
 TEST_F(KeyPlaces, OutsideARoundTheKeysTypeAsTheLayoutSays) {
     Game game;
     startRound(game);
-    beginSteering();
+    beginSteering(game);
     endSteering();
     headlessKeyAt('w', "z", headlessPollCount()); // French: z, so down
     playTick(game);

@@ -13,7 +13,7 @@ class SdlInput : public ::testing::Test {
     void SetUp() override {
         openHost();
         useGamepads(true);
-        beginSteering(); // as in a round
+        beginSteering(Game{}); // as in a round, both worms steered by people
         keysSoFar();     // nothing left over from an earlier test
     }
     void TearDown() override {
@@ -75,6 +75,17 @@ TEST_F(SdlInput, TwoPadsSteerTheTwoWormsAndTheirButtonsAnswerEnterAndEsc) {
     EXPECT_EQ(keysSoFar(), (Keys{keyEnter, keyEnter, keyEscape}));
 }
 
+TEST_F(SdlInput, BesideTheComputerTheFirstPadSteersThePlayersWorm) {
+    Game game;
+    game.settings.computerMagenta = true; // /T:1: the player has the cyan worm
+    beginSteering(game);
+    VirtualPad pad;
+    ASSERT_TRUE(pad.attached()) << SDL_GetError();
+    pad.press(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    pad.press(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    EXPECT_EQ(keysSoFar(), (Keys{keyUp, keyLeft}));
+}
+
 TEST_F(SdlInput, TheStickSteersOutsideItsDeadZoneOnceForEachNewDirection) {
     VirtualPad pad;
     ASSERT_TRUE(pad.attached()) << SDL_GetError();
@@ -133,7 +144,7 @@ TEST_F(SdlInput, OutsideARoundPadsOnlyAnswerAndWhereUnusedNotEvenThat) {
     useGamepads(false); // the editor
     pad.press(SDL_CONTROLLER_BUTTON_A);
     pad.press(SDL_CONTROLLER_BUTTON_BACK);
-    beginSteering();
+    beginSteering(Game{});
     pad.press(SDL_CONTROLLER_BUTTON_DPAD_UP);
     EXPECT_EQ(keysSoFar(), Keys{});
 }

@@ -1,0 +1,96 @@
+// The time of one decision of the computer player, measured on every decision of a long run of
+// headless rounds with both worms steered by the computer: the shipped levels, and crowded
+// random levels (a third of the cells wall or poop). The worst case must stay far below a tick.
+// Each decision is timed five times; the fastest run is its time, the first run is shown too.
+//   decision_time [ticks]      (default 2 000 000)
+#include "computer.h"
+#include "game.h"
+#include "headless.h"
+#include "headless_round.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <vector>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+std::array<std::string, levelSize> crowdedLevel(std::mt19937& chance) {
+    const char cells[] = "......#%&";
+    std::array<std::string, levelSize> rows;
+    for (auto& row : rows) {
+        row.assign(levelSize, '.');
+        for (char& c : row) c = cells[chance() % (sizeof cells - 1)];
+    }
+    return rows;
+}
+
+bool decidesNow(const Worm& w) {
+    return !w.dead && w.holeState == 0 && (w.stepCountdown == 1 || (w.dx == 0 && w.dy == 0));
+}
+
+// Plays one round, timing every decision before the tick makes it; returns the ticks played.
+constexpr int repeats = 5;
+
+long timeRound(const std::array<std::string, levelSize>& rows, double seed, long tickLimit,
+               std::vector<double>& micros, std::vector<double>& raw) {
+    Game game;
+    game.settings.computerMagenta = game.settings.computerCyan = true;
+    startHeadlessRound(game, rows, seed);
+    long ticks = 0;
+    for (; ticks < tickLimit && !roundOver(game); ++ticks) {
+        for (const Worm* w : {&game.magenta, &game.cyan}) {
+            if (!decidesNow(*w)) continue;
+            const Worm& other = w == &game.magenta ? game.cyan : game.magenta;
+            // The fastest of a few runs of the same decision: the machine's own interruptions
+            // (other processes, the scheduler) are not the decision's time.
+            double fastest = 1e9, first = 0;
+            for (int run = 0; run < repeats; ++run) {
+                auto start = Clock::now();
+                Direction d = computerDirection(game.playfield, *w, other, game.item);
+                double took =
+                    std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+                asm volatile("" : : "r"(d.dx), "r"(d.dy));
+                fastest = std::min(fastest, took);
+                if (run == 0) first = took;
+            }
+            micros.push_back(fastest);
+            raw.push_back(first);
+        }
+        playTick(game);
+    }
+    return ticks;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    long ticks = argc > 1 ? std::max(1000L, std::atol(argv[1])) : 2'000'000;
+    platformStart(1, argv, "decision_time");
+    std::vector<std::array<std::string, levelSize>> levels;
+    for (const LevelFile& level : shippedLevels(VORPELIX_SOURCE_DIR "/levels"))
+        levels.push_back(level.levelRows);
+    std::mt19937 chance(4321);
+    std::vector<double> micros, raw;
+    long played = 0;
+    int rounds = 0;
+    while (played < ticks) {
+        bool crowded = rounds % 2 == 1;
+        auto rows = crowded ? crowdedLevel(chance) : levels[size_t(rounds / 2) % levels.size()];
+        played += timeRound(rows, 500.0 + rounds, ticks - played, micros, raw);
+        ++rounds;
+    }
+    std::printf("%ld ticks, %d rounds, %zu decisions\n", played, rounds, micros.size());
+    std::printf("decision time in microseconds     median     p99  p99.99   worst\n");
+    for (auto* times : {&micros, &raw}) {
+        std::sort(times->begin(), times->end());
+        auto at = [&](double p) { return (*times)[size_t(p * double(times->size() - 1))]; };
+        std::printf("  %-30s %7.2f %7.2f %7.2f %7.2f\n",
+                    times == &micros ? "fastest of 5 runs each" : "first run only", at(0.5),
+                    at(0.99), at(0.9999), times->back());
+    }
+    return platformFinish(ProgramExit{0, ""});
+}

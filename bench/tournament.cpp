@@ -1,0 +1,127 @@
+// How well the computer plays: many headless rounds on every shipped level with fixed seeds, for
+// three pairings - the computer against itself, against a plain baseline that steps towards the
+// item and only avoids dying on its very next step, and alone (the other worm never steered).
+//   tournament [levels folder] [seeds per level]      (defaults: the source tree's levels/, 40)
+#include "computer.h"
+#include "game.h"
+#include "headless.h"
+#include "headless_round.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+enum class Pairing { ComputerAgainstComputer, ComputerAgainstBaseline, ComputerAlone };
+
+constexpr long tickLimit = 200'000; // a round still going after this many ticks is cut off
+
+struct WormTally {
+    long rounds = 0, wins = 0, eaten = 0, deathsBeforeHole = 0, throughHole = 0;
+};
+
+struct Tally {
+    WormTally computer, opponent;
+    long rounds = 0, ticks = 0, cutOff = 0, draws = 0;
+};
+
+// The baseline player: towards the item, and only the very next step is checked.
+void pressBaselineKey(const Game& game, const Worm& w) {
+    if (w.dead || w.holeState != 0 || (w.stepCountdown != 1 && (w.dx || w.dy))) return;
+    const int dirs[4][2] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
+    const std::string magentaKeys[4] = {"w", "a", "d", "z"};
+    const std::string cyanKeys[4] = {keyUp, keyLeft, keyRight, keyDown};
+    int best = -1, bestDistance = 1 << 20;
+    for (int i = 0; i < 4; ++i) {
+        if (dirs[i][0] == -w.dx && dirs[i][1] == -w.dy && (w.dx || w.dy)) continue;
+        int x = w.headX + dirs[i][0], y = w.headY + dirs[i][1];
+        if (killsOnEntry(game.playfield, x, y)) continue;
+        int distance = std::abs(x - game.item.currentItemX) + std::abs(y - game.item.currentItemY);
+        if (distance < bestDistance) best = i, bestDistance = distance;
+    }
+    if (best < 0) return;
+    headlessKey(w.code == MagentaWorm ? magentaKeys[best] : cyanKeys[best], headlessPollCount());
+}
+
+int result(const Worm& w) {
+    int round = w.points - 10;
+    return w.dead ? round / 2 : round;
+}
+
+void count(WormTally& t, const Worm& w, bool diedBeforeHole, bool won) {
+    ++t.rounds;
+    t.wins += won;
+    t.eaten += w.points - 10;
+    t.deathsBeforeHole += diedBeforeHole;
+    t.throughHole += w.holeState == 2;
+}
+
+// One round on `level` with `seed`; the computer steers the magenta worm, the opponent the cyan.
+void playRound(Tally& tally, const LevelFile& level, double seed, Pairing pairing) {
+    Game game;
+    game.settings.computerMagenta = true;
+    game.settings.computerCyan = pairing == Pairing::ComputerAgainstComputer;
+    startHeadlessRound(game, level.levelRows, seed);
+    bool alone = pairing == Pairing::ComputerAlone;
+    bool holeSeen = false, magentaBeforeHole = false, cyanBeforeHole = false;
+    auto out = [](const Worm& w) { return w.dead || w.holeState == 2; };
+    long ticks = 0;
+    for (; ticks < tickLimit && !(out(game.magenta) && (alone || out(game.cyan))); ++ticks) {
+        if (pairing == Pairing::ComputerAgainstBaseline) pressBaselineKey(game, game.cyan);
+        playTick(game);
+        holeSeen = holeSeen ||
+                   cellAt(game.playfield, game.item.currentItemX, game.item.currentItemY) == Hole ||
+                   game.magenta.holeState || game.cyan.holeState;
+        // A worm that dies in the tick in which the hole comes has seen it come.
+        magentaBeforeHole = magentaBeforeHole || (game.magenta.dead && !holeSeen);
+        cyanBeforeHole = cyanBeforeHole || (game.cyan.dead && !holeSeen);
+    }
+    ++tally.rounds;
+    tally.ticks += ticks;
+    tally.cutOff += ticks == tickLimit;
+    int mine = result(game.magenta), theirs = result(game.cyan);
+    tally.draws += !alone && mine == theirs;
+    count(tally.computer, game.magenta, magentaBeforeHole, mine > theirs);
+    if (!alone) count(tally.opponent, game.cyan, cyanBeforeHole, theirs > mine);
+}
+
+// Rounds won: the higher result at the round end (a dead worm's round score halved).
+void report(const char* who, const WormTally& t, bool alone) {
+    double n = double(std::max(1L, t.rounds));
+    std::printf("  %-20s", who);
+    if (!alone) std::printf(" won %5.1f %%", 100.0 * double(t.wins) / n);
+    std::printf("  eaten %5.1f  died before the hole %5.1f %%  through the hole %5.1f %%\n",
+                double(t.eaten) / n, 100.0 * double(t.deathsBeforeHole) / n,
+                100.0 * double(t.throughHole) / n);
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    std::filesystem::path levels = argc > 1 ? argv[1] : VORPELIX_SOURCE_DIR "/levels";
+    int seeds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 40;
+    platformStart(1, argv, "tournament");
+    std::vector<LevelFile> files = shippedLevels(levels.c_str());
+    const struct {
+        Pairing pairing;
+        const char* name;
+        const char* opponent;
+    } pairings[] = {
+        {Pairing::ComputerAgainstComputer, "computer against computer", "computer (cyan)"},
+        {Pairing::ComputerAgainstBaseline, "computer against baseline", "baseline (cyan)"},
+        {Pairing::ComputerAlone, "computer alone", ""}};
+    std::printf("%zu levels, %d seeds each\n", files.size(), seeds);
+    for (const auto& p : pairings) {
+        Tally tally;
+        for (const LevelFile& level : files)
+            for (int s = 1; s <= seeds; ++s) playRound(tally, level, 1000.0 + s, p.pairing);
+        std::printf("%s: %ld rounds, mean length %.0f ticks, %ld draws, %ld cut off\n", p.name,
+                    tally.rounds, double(tally.ticks) / double(tally.rounds), tally.draws,
+                    tally.cutOff);
+        bool alone = p.pairing == Pairing::ComputerAlone;
+        report("computer (magenta)", tally.computer, alone);
+        if (!alone) report(p.opponent, tally.opponent, false);
+    }
+    return platformFinish(ProgramExit{0, ""});
+}

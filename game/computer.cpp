@@ -1,0 +1,184 @@
+// The computer's steering. It goes for the nearest food or the hole by a shortest path, but only
+// into room enough for its length, away from the other worm's head when it can, and keeps
+// clear of anything that kills.
+#include "computer.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+constexpr int cellCount = fieldSize * fieldSize;
+constexpr std::int16_t never = 32767; // a cell that stays deadly for the whole search
+
+// When each cell can be entered, counted in the worm's own steps from now: 0 free now, n free
+// from the n-th step on (a body cell that the tail will have left by then), `never` never.
+struct Openings {
+    std::array<std::int16_t, cellCount> from{};
+};
+
+// A search from one first step: the reachable cells, and the nearest food or hole among them.
+struct Reach {
+    int room = 0;          // cells reachable, the first one included
+    int targetSteps = -1;  // steps to the nearest target, -1 when none is reachable
+    bool holeInIt = false; // the open hole is reachable: a way out, whatever the room
+};
+
+bool inField(int x, int y) {
+    return x >= 0 && y >= 0 && x < fieldSize && y < fieldSize;
+}
+
+bool isFood(std::int16_t code) {
+    return code >= Food1 && code <= Food4;
+}
+
+int trailAt(int index) {
+    return index < 1 ? index + trailLength : index;
+}
+
+// Cell of the body part `age` steps away from the tail (0 is the tail), or -1.
+int bodyCell(const Worm& w, int length, int age) {
+    int i = trailAt(w.writeIndex - length + age);
+    if (w.trailX[i] < 0 || w.trailY[i] < 0) return -1;
+    return w.trailY[i] * fieldSize + w.trailX[i];
+}
+
+int wormLength(const Worm& w) {
+    return std::min(w.points / 2, int(trailLength)) - 1;
+}
+
+// The own body opens behind the tail as the worm moves; the poop that it still owes stays.
+void openOwnBody(Openings& open, const Playfield& playfield, const Worm& own) {
+    int length = wormLength(own);
+    int poopAge = own.poopCountdown >= 2 ? own.poopCountdown - 2 : -1;
+    for (int age = 0; age < length; ++age) {
+        int cell = bodyCell(own, length, age);
+        if (cell < 0 || playfield.cells[cell] != own.code) continue;
+        open.from[cell] = age == poopAge ? never : std::int16_t(age + 2);
+    }
+}
+
+Openings openings(const Playfield& playfield, const Worm& own) {
+    Openings open;
+    for (int i = 0; i < cellCount; ++i) {
+        std::int16_t code = playfield.cells[i];
+        open.from[i] = code == Empty || isFood(code) || code == Hole ? 0 : never;
+    }
+    openOwnBody(open, playfield, own);
+    return open;
+}
+
+// What the search looks for: food and the hole. The hole is always worth going in: while it is
+// out nothing else is placed, and its closing scatters poop. The current item counts only if it
+// can be reached before it rots, at the slowest pace.
+struct Targets {
+    int itemCell = -1;
+    int itemTimer = 0;
+};
+
+constexpr int slowestPace = 16; // ticks per step of a worm that has not eaten
+
+bool isTarget(const Targets& targets, int cell, std::int16_t code, int steps) {
+    if (!isFood(code) && code != Hole) return false;
+    return cell != targets.itemCell || steps * slowestPace < targets.itemTimer;
+}
+
+// Breadth-first search over the cells as they open, from the cell entered in the first step.
+Reach search(const Playfield& playfield, const Openings& open, int first, const Targets& targets) {
+    std::array<std::int16_t, cellCount> steps;
+    steps.fill(-1);
+    std::array<std::int16_t, cellCount> queue;
+    int head = 0, tail = 0;
+    steps[first] = 1;
+    queue[tail++] = std::int16_t(first);
+    Reach reach;
+    while (head < tail) {
+        int cell = queue[head++];
+        std::int16_t code = playfield.cells[cell];
+        if (code == Hole) reach.holeInIt = true;
+        if (reach.targetSteps < 0 && isTarget(targets, cell, code, steps[cell]))
+            reach.targetSteps = steps[cell];
+        if (code == Hole) continue; // a worm that enters it goes no further
+        int x = cell % fieldSize, y = cell / fieldSize;
+        const int next[4][2] = {{x, y - 1}, {x - 1, y}, {x + 1, y}, {x, y + 1}};
+        for (const auto& n : next) {
+            if (!inField(n[0], n[1])) continue;
+            int to = n[1] * fieldSize + n[0];
+            if (steps[to] >= 0 || open.from[to] > steps[cell] + 1) continue;
+            steps[to] = std::int16_t(steps[cell] + 1);
+            queue[tail++] = std::int16_t(to);
+        }
+    }
+    reach.room = tail;
+    return reach;
+}
+
+// Cells the other worm's head may enter in its next step: entering one at the same time, or
+// just after it, kills.
+bool nearOtherHead(const Worm& other, int x, int y) {
+    if (other.dead || other.holeState != 0) return false;
+    if (std::abs(other.headX - x) + std::abs(other.headY - y) != 1) return false;
+    return !(other.headX - other.dx == x && other.headY - other.dy == y); // it cannot reverse
+}
+
+struct Choice {
+    Direction direction;
+    bool safe = false;
+    bool roomy = false;
+    bool nearHead = false;
+    bool straight = false;
+    Reach reach;
+};
+
+// Better first: alive next step, enough room (or a way out), away from the other head, nearest
+// target, straight on, most room.
+bool better(const Choice& a, const Choice& b) {
+    if (a.safe != b.safe) return a.safe;
+    if (a.roomy != b.roomy) return a.roomy;
+    if (a.nearHead != b.nearHead) return !a.nearHead;
+    int ta = a.reach.targetSteps < 0 ? never : a.reach.targetSteps;
+    int tb = b.reach.targetSteps < 0 ? never : b.reach.targetSteps;
+    if (ta != tb) return ta < tb;
+    if (a.straight != b.straight) return a.straight;
+    return a.reach.room > b.reach.room;
+}
+} // namespace
+
+bool killsOnEntry(const Playfield& playfield, int x, int y) {
+    if (!inField(x, y)) return true;
+    std::int16_t code = cellAt(playfield, x, y);
+    return (code >= MagentaWorm && code <= Wall) || code == Poop;
+}
+
+Direction computerDirection(const Playfield& playfield, const Worm& own, const Worm& other,
+                            const ItemState& item) {
+    Targets targets;
+    if (item.present) {
+        targets.itemCell = item.currentItemY * fieldSize + item.currentItemX;
+        targets.itemTimer = item.itemTimer;
+    }
+    const Direction all[4] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
+    Openings open = openings(playfield, own);
+    int length = wormLength(own);
+    Choice choices[4];
+    int count = 0, mostRoom = 0;
+    for (const Direction& d : all) {
+        if (d.dx == -own.dx && d.dy == -own.dy && (own.dx || own.dy)) continue; // no reversing
+        int x = own.headX + d.dx, y = own.headY + d.dy;
+        Choice& c = choices[count++];
+        c.direction = d;
+        c.straight = d.dx == own.dx && d.dy == own.dy;
+        c.safe = !killsOnEntry(playfield, x, y);
+        if (!c.safe) continue;
+        c.nearHead = nearOtherHead(other, x, y);
+        c.reach = search(playfield, open, y * fieldSize + x, targets);
+        mostRoom = std::max(mostRoom, c.reach.holeInIt ? cellCount : c.reach.room);
+    }
+    int need = std::min(mostRoom, 3 * length + 8);
+    for (int i = 0; i < count; ++i)
+        choices[i].roomy = choices[i].reach.holeInIt || choices[i].reach.room >= need;
+    const Choice* best = &choices[0];
+    for (int i = 1; i < count; ++i)
+        if (better(choices[i], *best)) best = &choices[i];
+    if (best->straight) return {};
+    return best->direction;
+}

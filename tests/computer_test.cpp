@@ -1,0 +1,354 @@
+// The computer as a player: the /T option, whose worms it steers, its choices, the demonstration
+// and its results at the round end.
+#include "computer.h"
+#include "game_support.h"
+#include "highScores.h"
+
+#include <algorithm>
+#include <random>
+
+namespace {
+struct ComputerOptionCase {
+    std::vector<std::string> arguments;
+    bool help;
+    bool magenta, cyan;
+    int speed;
+    bool sound;
+};
+
+TEST(CommandLine, TheComputerOption) {
+    const ComputerOptionCase cases[] = {
+        {{"/T:2"}, false, false, true, 100, true},
+        {{"/t:1"}, false, true, false, 100, true},
+        {{"/T:12"}, false, true, true, 100, true},
+        {{"/a/t:2"}, false, false, true, 100, false},
+        {{"/T:2/A"}, false, false, true, 100, false},
+        {{"/T:12", "/N:150"}, false, true, true, 150, true},
+        {{"/K:metsa", "/T:1"}, false, true, false, 100, true},
+        {{"/A"}, false, false, false, 100, false},
+        {{"/T:2", "/N:5"}, true, false, false, 0, false}, // a /N: without a usable value outweighs
+                                                          // it
+        {{"/T"}, true, false, false, 0, false},
+        {{"/T:"}, true, false, false, 0, false},
+        {{"/T:3"}, true, false, false, 0, false},
+        {{"/T:21"}, true, false, false, 0, false},
+        {{"/T:122"}, true, false, false, 0, false},
+        {{"/T:x"}, true, false, false, 0, false},
+        {{"/T2"}, true, false, false, 0, false},
+        {{"/T:1", "/T:2"}, true, false, false, 0, false},
+        {{"/T:2", "/T:2"}, true, false, false, 0, false},
+        {{"/A", "/T"}, true, false, false, 0, false},
+    };
+    for (const auto& c : cases) {
+        std::string label;
+        for (const auto& a : c.arguments) label += a + " ";
+        headlessReset(startWith(c.arguments));
+        Game game;
+        try {
+            readCommandLine(game);
+            EXPECT_FALSE(c.help) << label << ": expected the help text";
+            EXPECT_EQ(game.settings.computerMagenta, c.magenta) << label;
+            EXPECT_EQ(game.settings.computerCyan, c.cyan) << label;
+            EXPECT_EQ(game.settings.speedPercent, c.speed) << label;
+            EXPECT_EQ(game.settings.soundEnabled, c.sound) << label;
+        } catch (const ProgramExit& end) {
+            EXPECT_TRUE(c.help) << label << ": unexpected help text";
+            EXPECT_EQ(end.status, 0);
+            EXPECT_NE(headlessConsole().find("Komentorivi: VORPELIX [/K:nimi] [/N:n] [/A]\n"),
+                      std::string::npos)
+                << label;
+        }
+    }
+}
+
+class Computer : public PlatformTest {
+  protected:
+    Game game;
+
+    void start(bool magenta, bool cyan, const std::vector<CellMark>& marks = {}) {
+        game.settings.computerMagenta = magenta;
+        game.settings.computerCyan = cyan;
+        game.settings.soundEnabled = false;
+        startRound(game, levelRows(marks));
+    }
+    struct Trace {
+        std::vector<std::pair<int, int>> magenta, cyan;
+        bool cyanHeldBackAKey = false, magentaHeldBackAKey = false;
+    };
+    // Plays `ticks` ticks; `press` scripts keys before each one. Returns every head position.
+    template <typename Press> Trace play(int ticks, Press press) {
+        Trace trace;
+        for (int t = 0; t < ticks && !roundOver(game); ++t) {
+            press(t);
+            playTick(game);
+            trace.magenta.emplace_back(game.magenta.headX, game.magenta.headY);
+            trace.cyan.emplace_back(game.cyan.headX, game.cyan.headY);
+            trace.cyanHeldBackAKey |= !game.cyan.pendingKey.empty();
+            trace.magentaHeldBackAKey |= !game.magenta.pendingKey.empty();
+        }
+        return trace;
+    }
+};
+
+TEST_F(Computer, ItSteersOnlyTheWormItWasGiven) {
+    for (bool computerMagenta : {true, false}) {
+        headlessReset();
+        game = Game{};
+        start(computerMagenta, !computerMagenta);
+        Trace trace = play(600, [](int) {});
+        const Worm& left = computerMagenta ? game.cyan : game.magenta;
+        const Worm& steered = computerMagenta ? game.magenta : game.cyan;
+        int startCell = computerMagenta ? 20 : 3;
+        EXPECT_EQ(left.dx, 0) << computerMagenta;
+        EXPECT_EQ(left.dy, 0) << computerMagenta;
+        EXPECT_EQ(left.headX, startCell);
+        EXPECT_EQ(left.headY, startCell);
+        EXPECT_GT(steered.points, 10) << "the steered worm eats in 600 ticks";
+        EXPECT_FALSE(steered.dead);
+        EXPECT_TRUE(screenMatchesPlayfield(game));
+    }
+}
+
+TEST_F(Computer, ThePlayersKeysNeverSteerTheComputersWorm) {
+    // The same round twice from the same seed: once without keys, once with the computer's
+    // worm's keys pressed all the time. Its way must not change, and it holds back no key.
+    const struct {
+        bool computerMagenta;
+        std::vector<std::string> keys;
+    } cases[] = {{false, {keyUp, keyLeft, keyDown, keyRight}}, {true, {"w", "A", "z", "D"}}};
+    for (const auto& c : cases) {
+        Trace traces[2];
+        for (int pressing = 0; pressing < 2; ++pressing) {
+            headlessReset();
+            game = Game{};
+            start(c.computerMagenta, !c.computerMagenta);
+            traces[pressing] = play(2000, [&](int t) {
+                if (pressing) headlessKey(c.keys[size_t(t / 3) % 4], headlessPollCount());
+            });
+        }
+        const Trace& quiet = traces[0];
+        const Trace& pressed = traces[1];
+        EXPECT_EQ(c.computerMagenta ? pressed.magenta : pressed.cyan,
+                  c.computerMagenta ? quiet.magenta : quiet.cyan);
+        EXPECT_FALSE(c.computerMagenta ? pressed.magentaHeldBackAKey : pressed.cyanHeldBackAKey);
+    }
+}
+
+TEST_F(Computer, ThePlayerStillSteersTheOtherWorm) {
+    start(false, true);
+    headlessKey("d", tickPoll(0));
+    playTick(game);
+    EXPECT_EQ(game.magenta.headX, 4) << "the magenta worm steps right in the tick it is steered";
+    EXPECT_EQ(game.magenta.dx, 1);
+}
+
+// The playfield of a test drawn as rows; the computer's magenta worm is laid along `body`, head
+// first, as if it had crawled there.
+struct Scene {
+    std::vector<std::string> rows;
+    std::vector<std::pair<int, int>> body;
+};
+
+class ComputerChoice : public Computer {
+  protected:
+    void lay(const Scene& scene) {
+        std::vector<CellMark> marks;
+        for (int y = 0; y < int(scene.rows.size()); ++y)
+            for (int x = 0; x < int(scene.rows[y].size()); ++x)
+                if (scene.rows[y][x] != '.') marks.push_back({x, y, scene.rows[y][x]});
+        start(true, false, marks);
+        setCell(game.playfield, game.item.currentItemX, game.item.currentItemY, Empty);
+        game.item.present = false; // only the level's food is there
+        Worm& w = game.magenta;
+        setCell(game.playfield, w.headX, w.headY, Empty);
+        w.points = std::int16_t(2 * (scene.body.size() + 1));
+        w.writeIndex = std::int16_t(scene.body.size() + 1);
+        for (size_t i = 0; i < scene.body.size(); ++i) {
+            auto [x, y] = scene.body[scene.body.size() - 1 - i]; // the tail first
+            w.trailX[i + 1] = std::int16_t(x), w.trailY[i + 1] = std::int16_t(y);
+            setCell(game.playfield, x, y, MagentaWorm);
+        }
+        w.headX = std::int16_t(scene.body[0].first), w.headY = std::int16_t(scene.body[0].second);
+        w.dx = std::int16_t(scene.body[0].first - scene.body[1].first);
+        w.dy = std::int16_t(scene.body[0].second - scene.body[1].second);
+    }
+    Direction choice() {
+        return computerDirection(game.playfield, game.magenta, game.cyan, game.item);
+    }
+};
+
+TEST_F(ComputerChoice, ItTakesTheShortestWayToFood) {
+    lay({{"", "", "", "", "", "", "", "", "", "", "........1"},
+         {{8, 5}, {7, 5}, {6, 5}, {5, 5}, {4, 5}}}); // heading right along row 5
+    Direction d = choice();
+    EXPECT_EQ(d.dx, 0);
+    EXPECT_EQ(d.dy, 1) << "food 5 rows straight down: turn down now";
+}
+
+TEST_F(ComputerChoice, ItLeavesFoodInAPocketTooSmallForItsLength) {
+    // Food at the end of a dead-end corridor of 3 cells; the worm is 8 cells long.
+    lay({{"", "", "", "", "", "", "", "", "", "..........####", "..........1..#", "..........####"},
+         {{9, 10}, {9, 11}, {9, 12}, {9, 13}, {9, 14}, {9, 15}, {9, 16}, {9, 17}}});
+    Direction d = choice();
+    EXPECT_FALSE(d.dx == 1 && d.dy == 0) << "into the pocket";
+}
+
+TEST_F(ComputerChoice, ItKeepsClearOfTheOtherWormsHead) {
+    // The food lies two cells ahead, but the cyan head beside the way can enter the next cell.
+    lay({{"", "", "", "", "", "", "", "", "", "", "", "..........1"},
+         {{10, 13}, {10, 14}, {10, 15}, {10, 16}}}); // heading up
+    Worm& cyan = game.cyan;
+    setCell(game.playfield, cyan.headX, cyan.headY, Empty);
+    cyan.headX = 9, cyan.headY = 12, cyan.dx = 1, cyan.dy = 0; // heading right
+    setCell(game.playfield, 9, 12, CyanWorm);
+    setCell(game.playfield, 8, 12, CyanWorm);
+    Direction d = choice();
+    EXPECT_EQ(d.dx, 1) << "away to the right: ahead and left are both beside the cyan head";
+    EXPECT_EQ(d.dy, 0);
+}
+
+// The computer's choice is never a cell that kills when one that does not was open, judged by
+// the game's own rules of what kills: off the playfield, a wall, a worm, poop.
+bool kills(const Playfield& p, int x, int y) {
+    if (x < 0 || y < 0 || x >= fieldSize || y >= fieldSize) return true;
+    std::int16_t code = cellAt(p, x, y);
+    return code == MagentaWorm || code == CyanWorm || code == Wall || code == Poop;
+}
+
+std::array<std::string, levelSize> randomLevel(std::mt19937& chance) {
+    const char cells[] = "..........................#%!:1234&&";
+    auto rows = levelRows();
+    for (auto& row : rows)
+        for (char& c : row) c = cells[chance() % (sizeof cells - 1)];
+    return rows;
+}
+
+TEST(ComputerProperty, ItNeverTurnsIntoACellThatKillsWhenOneThatDoesNotIsOpen) {
+    TemporaryFolder folder;
+    std::mt19937 chance(97531);
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int rounds = 30;
+#else
+    constexpr int rounds = 80;
+#endif
+    long decisions = 0, squeezes = 0;
+    for (int round = 0; round < rounds; ++round) {
+        headlessReset(startWith({}, 100.0 * round));
+        seedRandom(round);
+        Game game;
+        game.settings.computerMagenta = game.settings.computerCyan = true;
+        game.settings.soundEnabled = false;
+        startRound(game, randomLevel(chance));
+        for (int t = 0; t < 20000 && !roundOver(game); ++t) {
+            for (const Worm* w : {&game.magenta, &game.cyan}) {
+                bool decides = w->stepCountdown == 1 || (w->dx == 0 && w->dy == 0);
+                if (w->dead || w->holeState != 0 || !decides) continue;
+                const Worm& other = w == &game.magenta ? game.cyan : game.magenta;
+                Direction d = computerDirection(game.playfield, *w, other, game.item);
+                if (d.dx == 0 && d.dy == 0) d = {w->dx, w->dy};
+                ASSERT_TRUE(d.dx != -w->dx || d.dy != -w->dy || (w->dx == 0 && w->dy == 0));
+                bool open = false;
+                for (auto [dx, dy] : {std::pair{0, -1}, {-1, 0}, {1, 0}, {0, 1}})
+                    if ((dx != -w->dx || dy != -w->dy) &&
+                        !kills(game.playfield, w->headX + dx, w->headY + dy))
+                        open = true;
+                ++decisions;
+                squeezes += !open;
+                if (open) {
+                    ASSERT_FALSE(kills(game.playfield, w->headX + d.dx, w->headY + d.dy))
+                        << "round " << round << " tick " << t << " worm " << w->code;
+                }
+            }
+            playTick(game);
+        }
+    }
+    EXPECT_GT(decisions, 10000);
+    std::cout << decisions << " decisions, " << squeezes << " with no way out\n";
+}
+
+class ComputerRoundEnd : public PlatformTest {
+  protected:
+    Game game;
+    void SetUp() override {
+        PlatformTest::SetUp();
+        prepareGameFolder(folder, 7, 9);
+        startRound(game);
+        game.level.levelTitle = "Testi";
+    }
+    bool restartsWith(const std::vector<std::string>& keys) {
+        long at = headlessPollCount() + 50;
+        for (const auto& k : keys) headlessKey(k, at);
+        try {
+            endRound(game);
+        } catch (const RestartRequest&) { return true; } catch (const ProgramExit&) {
+        }
+        return false;
+    }
+    bool promptShown(int row) const {
+        for (int y = (row - 1) * 16; y < row * 16; ++y)
+            for (int x = 29 * 8; x < 36 * 8; ++x)
+                if (pixelAt(x, y) != 0) return true;
+        return false;
+    }
+};
+
+TEST_F(ComputerRoundEnd, AComputerWormIsNeverOfferedTheTable) {
+    game.settings.computerCyan = true;
+    game.cyan.dead = true, game.cyan.points = 200; // a total that would top the table
+    game.magenta.holeState = 2, game.magenta.points = 15;
+    EXPECT_TRUE(restartsWith({keyEnter}));
+    EXPECT_FALSE(promptShown(9)) << "no name prompt for the cyan worm";
+    EXPECT_EQ(folder.read("vorpelix.top"), tableFileBytes({50, 40, 30, 20, 10}));
+    EXPECT_EQ(folder.read("vorpelix.scr"), scoreFileBytes(12, 0));
+}
+
+TEST_F(ComputerRoundEnd, ThePlayerBesideItIsOfferedTheTableAsAlways) {
+    game.settings.computerMagenta = true;
+    game.magenta.dead = true, game.magenta.points = 200;
+    game.cyan.dead = true, game.cyan.points = 100; // 45 + 9: second place
+    EXPECT_TRUE(restartsWith({"P", keyEnter, keyEnter}));
+    HighScoreTable table = loadHighScores();
+    EXPECT_EQ(table.entries[0].score, 54);
+    EXPECT_EQ(table.entries[0].kind, 2);
+    EXPECT_EQ(table.entries[0].name, "P");
+    for (const auto& entry : table.entries) EXPECT_NE(entry.kind, 1);
+}
+
+TEST_F(ComputerRoundEnd, AComputerWormCarriesItsScoreThroughTheHole) {
+    game.settings.computerMagenta = game.settings.computerCyan = true;
+    game.magenta.holeState = 2, game.magenta.points = 30;
+    game.cyan.holeState = 2, game.cyan.points = 14;
+    EXPECT_TRUE(restartsWith({}));
+    EXPECT_EQ(folder.read("vorpelix.scr"), scoreFileBytes(27, 13));
+}
+
+TEST_F(ComputerRoundEnd, TheDemonstrationPressesEnterItselfAfterAPause) {
+    game.settings.computerMagenta = game.settings.computerCyan = true;
+    game.magenta.dead = game.cyan.dead = true;
+    double before = headlessClock();
+    EXPECT_TRUE(restartsWith({}));
+    EXPECT_GE(headlessClock() - before, 1.5 + 3.0) << "the results stay a few seconds";
+    EXPECT_LE(headlessClock() - before, 1.5 + 10.0);
+    EXPECT_EQ(folder.read("vorpelix.top"), tableFileBytes({50, 40, 30, 20, 10}));
+}
+
+TEST_F(ComputerRoundEnd, EscEndsTheDemonstration) {
+    game.settings.computerMagenta = game.settings.computerCyan = true;
+    game.magenta.dead = game.cyan.dead = true;
+    EXPECT_FALSE(restartsWith({keyEscape}));
+    EXPECT_EQ(folder.read("vorpelix.scr"), scoreFileBytes(0, 0));
+}
+
+TEST_F(Computer, TheDemonstrationPlaysRoundAfterRoundWithoutAKey) {
+    prepareGameFolder(folder);
+    headlessReset(startWith({"/T:12", "/A"}));
+    // Nothing but ESC, late; a few of them, in case one falls on the title, which takes any key.
+    for (long at : {800'000L, 900'000L, 1'000'000L}) headlessKey(keyEscape, at);
+    EXPECT_EQ(runGameToExit(), 0);
+    long starts = std::count(headlessMusicTexts().begin(), headlessMusicTexts().end(), "mbmlt255");
+    EXPECT_GE(starts, 3) << "the demonstration went on to new rounds by itself";
+    EXPECT_GE(headlessPollCount(), 800'000);
+    EXPECT_EQ(folder.read("vorpelix.top"), tableFileBytes({50, 40, 30, 20, 10}));
+    EXPECT_EQ(folder.read("vorpelix.scr"), scoreFileBytes(0, 0));
+}
+} // namespace
