@@ -1,6 +1,6 @@
 // The computer's steering. It goes for the nearest food or the hole by a shortest path, but only
-// into room enough for its length, away from the other worm's head when it can, and keeps
-// clear of anything that kills.
+// into room enough for its length, counting as room only the cells it reaches before the other
+// worm can; it keeps away from the other worm's head when it can, and clear of what kills.
 #include "computer.h"
 
 #include <algorithm>
@@ -18,10 +18,12 @@ struct Openings {
 
 // A search from one first step: the reachable cells, and the nearest food or hole among them.
 struct Reach {
-    int room = 0;          // cells reachable, the first one included
-    int targetSteps = -1;  // steps to the nearest target, -1 when none is reachable
-    bool holeInIt = false; // the open hole is reachable: a way out, whatever the room
+    int room = 0;          // cells reachable before the other worm, the first one included
+    int targetSteps = -1;  // steps to the nearest target among them, -1 when there is none
+    bool holeInIt = false; // the open hole is among them: a way out, whatever the room
 };
+
+using StepCounts = std::array<std::int16_t, cellCount>; // -1 where unreachable
 
 bool inField(int x, int y) {
     return x >= 0 && y >= 0 && x < fieldSize && y < fieldSize;
@@ -73,6 +75,7 @@ Openings openings(const Playfield& playfield, const Worm& own) {
 struct Targets {
     int itemCell = -1;
     int itemTimer = 0;
+    StepCounts rivalSteps; // the other worm's steps to each cell, -1 where it cannot go
 };
 
 constexpr int slowestPace = 16; // ticks per step of a worm that has not eaten
@@ -82,20 +85,28 @@ bool isTarget(const Targets& targets, int cell, std::int16_t code, int steps) {
     return cell != targets.itemCell || steps * slowestPace < targets.itemTimer;
 }
 
-// Breadth-first search over the cells as they open, from the cell entered in the first step.
-Reach search(const Playfield& playfield, const Openings& open, int first, const Targets& targets) {
-    std::array<std::int16_t, cellCount> steps;
+// A cell the other worm can reach in fewer steps is its, not ours: counting it as room, or
+// going for food there, is how a worm gets cut off.
+bool rivalFirst(const Targets& targets, int cell, int steps) {
+    int rival = targets.rivalSteps[cell];
+    return rival >= 0 && rival < steps;
+}
+
+// Breadth-first search over the cells as they open, from `first`, entered after `firstSteps`
+// steps; `steps` gets the step count of every cell it reaches.
+Reach search(const Playfield& playfield, const Openings& open, int first, int firstSteps,
+             const Targets* targets, StepCounts& steps) {
     steps.fill(-1);
     std::array<std::int16_t, cellCount> queue;
     int head = 0, tail = 0;
-    steps[first] = 1;
+    steps[first] = std::int16_t(firstSteps);
     queue[tail++] = std::int16_t(first);
     Reach reach;
     while (head < tail) {
         int cell = queue[head++];
         std::int16_t code = playfield.cells[cell];
         if (code == Hole) reach.holeInIt = true;
-        if (reach.targetSteps < 0 && isTarget(targets, cell, code, steps[cell]))
+        if (targets && reach.targetSteps < 0 && isTarget(*targets, cell, code, steps[cell]))
             reach.targetSteps = steps[cell];
         if (code == Hole) continue; // a worm that enters it goes no further
         int x = cell % fieldSize, y = cell / fieldSize;
@@ -103,13 +114,26 @@ Reach search(const Playfield& playfield, const Openings& open, int first, const 
         for (const auto& n : next) {
             if (!inField(n[0], n[1])) continue;
             int to = n[1] * fieldSize + n[0];
-            if (steps[to] >= 0 || open.from[to] > steps[cell] + 1) continue;
+            int arrival = steps[cell] + 1;
+            if (steps[to] >= 0 || open.from[to] > arrival) continue;
+            if (targets && rivalFirst(*targets, to, arrival)) continue;
             steps[to] = std::int16_t(steps[cell] + 1);
             queue[tail++] = std::int16_t(to);
         }
     }
     reach.room = tail;
     return reach;
+}
+
+bool inPlay(const Worm& w) {
+    return !w.dead && w.holeState == 0 && (w.dx != 0 || w.dy != 0);
+}
+
+// Where the other worm can be how soon, if it is on its way at all.
+void findRivalSteps(Targets& targets, const Playfield& playfield, const Worm& other) {
+    if (!inPlay(other)) return targets.rivalSteps.fill(-1);
+    search(playfield, openings(playfield, other), other.headY * fieldSize + other.headX, 0, nullptr,
+           targets.rivalSteps);
 }
 
 // Cells the other worm's head may enter in its next step: entering one at the same time, or
@@ -135,9 +159,9 @@ bool better(const Choice& a, const Choice& b) {
     if (a.safe != b.safe) return a.safe;
     if (a.roomy != b.roomy) return a.roomy;
     if (a.nearHead != b.nearHead) return !a.nearHead;
-    int ta = a.reach.targetSteps < 0 ? never : a.reach.targetSteps;
-    int tb = b.reach.targetSteps < 0 ? never : b.reach.targetSteps;
-    if (ta != tb) return ta < tb;
+    auto nearest = [](int steps) { return steps < 0 ? int(never) : steps; };
+    if (a.reach.targetSteps != b.reach.targetSteps)
+        return nearest(a.reach.targetSteps) < nearest(b.reach.targetSteps);
     if (a.straight != b.straight) return a.straight;
     return a.reach.room > b.reach.room;
 }
@@ -156,6 +180,8 @@ Direction computerDirection(const Playfield& playfield, const Worm& own, const W
         targets.itemCell = item.currentItemY * fieldSize + item.currentItemX;
         targets.itemTimer = item.itemTimer;
     }
+    findRivalSteps(targets, playfield, other);
+    StepCounts steps;
     const Direction all[4] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
     Openings open = openings(playfield, own);
     int length = wormLength(own);
@@ -170,7 +196,7 @@ Direction computerDirection(const Playfield& playfield, const Worm& own, const W
         c.safe = !killsOnEntry(playfield, x, y);
         if (!c.safe) continue;
         c.nearHead = nearOtherHead(other, x, y);
-        c.reach = search(playfield, open, y * fieldSize + x, targets);
+        c.reach = search(playfield, open, y * fieldSize + x, 1, &targets, steps);
         mostRoom = std::max(mostRoom, c.reach.holeInIt ? cellCount : c.reach.room);
     }
     int need = std::min(mostRoom, 3 * length + 8);
