@@ -8,8 +8,6 @@ void startHeadlessRound(Game& game, const std::array<std::string, levelSize>& ro
     HeadlessOptions options;
     options.idlePollLimit = 1L << 40;
     headlessReset(options);
-    fillSoundEffects(game);
-    fillPaceTable(game);
     game.settings.soundEnabled = false;
     seedRandom(seed);
     prepareScreen();

@@ -78,11 +78,9 @@ struct Targets {
     StepCounts rivalSteps; // the other worm's steps to each cell, -1 where it cannot go
 };
 
-constexpr int slowestPace = 16; // ticks per step of a worm that has not eaten
-
 bool isTarget(const Targets& targets, int cell, std::int16_t code, int steps) {
     if (!isFood(code) && code != Hole) return false;
-    return cell != targets.itemCell || steps * slowestPace < targets.itemTimer;
+    return cell != targets.itemCell || steps * stepTicks(0) < targets.itemTimer;
 }
 
 // A cell the other worm can reach in fewer steps is its, not ours: counting it as room, or

@@ -44,20 +44,17 @@ TEST(CommandLine, TheComputerOption) {
         for (const auto& a : c.arguments) label += a + " ";
         headlessReset(startWith(c.arguments));
         Game game;
-        try {
-            readCommandLine(game);
-            EXPECT_FALSE(c.help) << label << ": expected the help text";
-            EXPECT_EQ(game.settings.computerMagenta, c.magenta) << label;
-            EXPECT_EQ(game.settings.computerCyan, c.cyan) << label;
-            EXPECT_EQ(game.settings.speedPercent, c.speed) << label;
-            EXPECT_EQ(game.settings.soundEnabled, c.sound) << label;
-        } catch (const ProgramExit& end) {
-            EXPECT_TRUE(c.help) << label << ": unexpected help text";
-            EXPECT_EQ(end.status, 0);
-            EXPECT_NE(headlessConsole().find("Komentorivi: VORPELIX [/K:nimi] [/N:n] [/A]\n"),
-                      std::string::npos)
-                << label;
-        }
+        bool understood = readCommandLine(game);
+        EXPECT_EQ(understood, !c.help) << label;
+        EXPECT_EQ(headlessConsole().find("Komentorivi: VORPELIX [/K:nimi] [/N:n] [/A]\n") !=
+                      std::string::npos,
+                  !understood)
+            << label << ": the help text";
+        if (!understood) continue;
+        EXPECT_EQ(game.settings.computerMagenta, c.magenta) << label;
+        EXPECT_EQ(game.settings.computerCyan, c.cyan) << label;
+        EXPECT_EQ(game.settings.speedPercent, c.speed) << label;
+        EXPECT_EQ(game.settings.soundEnabled, c.sound) << label;
     }
 }
 
@@ -278,11 +275,7 @@ class ComputerRoundEnd : public PlatformTest {
     bool restartsWith(const std::vector<std::string>& keys) {
         long at = headlessPollCount() + 50;
         for (const auto& k : keys) headlessKey(k, at);
-        try {
-            endRound(game);
-        } catch (const RestartRequest&) { return true; } catch (const ProgramExit&) {
-        }
-        return false;
+        return endRound(game) == AfterRound::NextLevel;
     }
     bool promptShown(int row) const {
         for (int y = (row - 1) * 16; y < row * 16; ++y)
