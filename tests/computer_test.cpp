@@ -277,20 +277,15 @@ class ComputerRoundEnd : public PlatformTest {
         for (const auto& k : keys) headlessKey(k, at);
         return endRound(game) == AfterRound::NextLevel;
     }
-    bool promptShown(int row) const {
-        for (int y = (row - 1) * 16; y < row * 16; ++y)
-            for (int x = 29 * 8; x < 36 * 8; ++x)
-                if (pixelAt(x, y) != 0) return true;
-        return false;
-    }
 };
 
 TEST_F(ComputerRoundEnd, AComputerWormIsNeverOfferedTheTable) {
     game.settings.computerCyan = true;
     game.cyan.dead = true, game.cyan.points = 200; // a total that would top the table
     game.magenta.holeState = 2, game.magenta.points = 15;
+    // A name prompt would take the one ENTER as the name and leave the round end waiting.
     EXPECT_TRUE(restartsWith({keyEnter}));
-    EXPECT_FALSE(promptShown(9)) << "no name prompt for the cyan worm";
+    EXPECT_EQ(headlessScriptedKeysLeft() + headlessBufferedKeys(), 0);
     EXPECT_EQ(folder.read("vorpelix.top"), tableFileBytes({50, 40, 30, 20, 10}));
     EXPECT_EQ(folder.read("vorpelix.scr"), scoreFileBytes(12, 0));
 }
