@@ -16,16 +16,10 @@ import os
 import subprocess
 
 from preview_tiles import Canvas, tiles_of
-from tile_text import read_tile_text
+from tile_text import LEVEL_TILES, read_tile_text
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 LEVELS = os.path.join(HERE, "..", "levels")
-
-# Level characters and the tile index each one draws; anything else keeps the grey floor.
-CELL_TILES = {".": "tileEmpty", "1": "tileFood1", "2": "tileFood2", "3": "tileFood3",
-              "4": "tileFood4", "&": "tilePoop", "#": "tileBlockWall", "%": "tileBrickWall",
-              "!": "tileTreeWall", ":": "tileRockWall"}
-
 
 def read_level(path):
     """The 24 rows and the name of a level file (code page 437 bytes)."""
@@ -37,8 +31,8 @@ def level_canvas(tiles, rows):
     canvas = Canvas(480, 480, 8)
     for y, row in enumerate(rows[:24]):
         for x, ch in enumerate(row[:24]):
-            if ch in CELL_TILES:
-                canvas.paste(20 * x, 20 * y, tiles[CELL_TILES[ch]])
+            if ch in LEVEL_TILES:
+                canvas.paste(20 * x, 20 * y, tiles[LEVEL_TILES[ch]])
     canvas.paste(60, 60, tiles["tileMagentaHeadRight"])
     canvas.paste(400, 400, tiles["tileCyanHeadLeft"])
     return canvas

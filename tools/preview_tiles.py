@@ -1,29 +1,28 @@
 #!/usr/bin/env python3
 """Render the tile text of common/tiles.txt to PNG pictures for looking at.
 
-Usage: tools/preview_tiles.py [OUTDIR]   (default /tmp/vorpelix_preview)
+Usage: tools/preview_tiles.py [--build BUILD] [OUTDIR]   (default /tmp/vorpelix_preview)
 
 Writes, under OUTDIR:
   tile_NN_<name>.png  every tile enlarged 12 times
   tiles.png           all 19 tiles side by side, enlarged 6 times
   food_on_floor.png   the food, poop and wall tiles as they sit on the dark-grey floor
-  title.png           the title picture at screen size (640 x 480)
-  title_x2.png        the title picture enlarged twice
+  title.png           with --build: the title picture at screen size (640 x 480), as the game
+                      built there draws it (its headless twin, build/render_screens)
+  title_x2.png        the same enlarged twice
 
 Needs python3 and the `convert` tool of ImageMagick.
 """
+import argparse
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 
-from tile_text import PALETTE, read_tile_text
+from tile_text import LEVEL_TILES, PALETTE, read_tile_text
 
-# Title characters and the tile each one draws; anything else leaves the grey floor.
-TITLE_TILES = {
-    "1": "tileFood1", "2": "tileFood2", "3": "tileFood3", "4": "tileFood4", "&": "tilePoop",
-    "#": "tileBlockWall", "%": "tileBrickWall", "!": "tileTreeWall", ":": "tileRockWall",
-    "A": "tileMagentaHeadRight", "a": "tileMagentaBody", "B": "tileCyanHeadLeft", "b": "tileCyanBody",
-}
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 class Canvas:
@@ -59,26 +58,39 @@ def tiles_of(text):
     return {name: text.attributes(name) for name in text.names}
 
 
-def title_canvas(tiles, title_rows):
-    canvas = Canvas(640, 480, 8)
-    for x in range(32):
-        for y in range(24):
-            ch = title_rows[y][x]
-            if ch not in TITLE_TILES:
-                continue
-            canvas.paste(20 * x, 20 * y, tiles[TITLE_TILES[ch]])
-            if ch in "#%":
-                canvas.fill_box(20 * x + 4, 20 * y + 20, 20 * x + 23, 20 * y + 23, 0)
-                canvas.fill_box(20 * x + 20, 20 * y + 4, 20 * x + 23, 20 * y + 23, 0)
-    return canvas
+def title_picture(build, out):
+    """The title as the game draws it: its headless twin's first screen in a game folder with
+    running scores of 0."""
+    sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+    from files import scores_file, table_file
+    from twin import Twin
+
+    root = tempfile.mkdtemp(prefix="vorpelix-preview-")
+    try:
+        folder = os.path.join(root, "folder")
+        os.makedirs(folder)
+        shutil.copy(os.path.join(HERE, "..", "levels", "avoin.vrx"), folder)
+        with open(os.path.join(folder, "vorpelix.scr"), "wb") as f:
+            f.write(scores_file(0, 0))
+        with open(os.path.join(folder, "vorpelix.top"), "wb") as f:
+            f.write(table_file([(3, 0, "")] * 5))
+        title = Twin(os.path.abspath(build), root, "vorpelix", [], folder).picture(0)
+        title.write_png(os.path.join(out, "title.png"))
+        subprocess.run(["convert", os.path.join(out, "title.png"), "-filter", "point", "-resize",
+                        "200%", os.path.join(out, "title_x2.png")], check=True)
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else "/tmp/vorpelix_preview"
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", help="a build folder, for the title picture")
+    parser.add_argument("out", nargs="?", default="/tmp/vorpelix_preview")
+    args = parser.parse_args()
+    out = args.out
     os.makedirs(out, exist_ok=True)
     text = read_tile_text()
     tiles = tiles_of(text)
-    title_rows = text.title
 
     for k, name in enumerate(text.names):
         c = Canvas(20, 20)
@@ -103,13 +115,12 @@ def main():
     floor = Canvas(200, 140, 8)
     for y, line in enumerate(field):
         for x, ch in enumerate(line):
-            if ch in TITLE_TILES:
-                floor.paste(20 * x, 20 * y, tiles[TITLE_TILES[ch]])
+            if ch != ".":
+                floor.paste(20 * x, 20 * y, tiles[LEVEL_TILES[ch]])
     floor.save(os.path.join(out, "food_on_floor.png"), 4)
 
-    title = title_canvas(tiles, title_rows)
-    title.save(os.path.join(out, "title.png"))
-    title.save(os.path.join(out, "title_x2.png"), 2)
+    if args.build:
+        title_picture(args.build, out)
     print("pictures written to", out)
 
 

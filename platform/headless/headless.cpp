@@ -34,6 +34,7 @@ struct Headless {
     std::vector<std::int64_t> countingRuns;
     std::vector<std::uint64_t> waitHashes;
     std::vector<HeadlessFrame> waitFrames;
+    HeadlessKeyboardIdle keyboardIdle = nullptr;
 };
 
 Headless& world() {
@@ -128,6 +129,10 @@ void headlessReset(const HeadlessOptions& options) {
     seedRandom(0);
 }
 
+void headlessOnKeyboardIdle(HeadlessKeyboardIdle hook) {
+    world().keyboardIdle = hook;
+}
+
 void headlessKey(const std::string& key, long atPoll) {
     script({InputEvent{key, {}}, 0, atPoll});
 }
@@ -184,6 +189,7 @@ std::uint32_t headlessShownColour(int x, int y) {
 InputEvent host::nextInput(bool wait) {
     auto& w = world();
     if (wait) recordWaitScreen();
+    if (w.keyboardIdle && w.buffer.empty() && w.script.empty()) w.keyboardIdle(wait);
     while (wait && w.buffer.empty()) {
         if (w.script.empty())
             throw HeadlessStarved{"the program waits for a key that the script never delivers"};

@@ -11,11 +11,10 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 
-from e2elib import (EMPTY_ROWS, Run, check, folder_files, level_file, log, read_level_rows,
-                    round_end_picture, scores_file, steer_both_off_the_edge, table_file,
-                    title_picture, wait_file, wait_round_start)
-
-PROMPT = "Anna nimesi parhaiden matojen listalle!"
+from failures import check, log
+from files import EMPTY_ROWS, folder_files, level_file, read_level_rows, scores_file, table_file, wait_file
+from programs import Run
+from rounds import steer_both_off_the_edge, wait_round_start
 
 # Five entries of 0 points: both dead worms, with 0 points each, get in at the top.
 OLD_TABLE = [(3, 0, "Vanha Mato"), (3, 0, "Liero"), (3, 0, "Kastemato"), (3, 0, "Onni"),
@@ -31,40 +30,31 @@ def both_worms_die_and_enter_the_table(run):
     game.wait_window()
 
     # Running scores 0 and 0: the title picture, complete, on the grey background.
-    title = game.wait_picture(title_picture(), "complete title picture")
+    title = game.wait_expected("complete title picture")
     check(title.at(0, 0) == 8 and title.at(639, 0) == 8, "the grey background of the title")
     check(title.has_tile(60, 0, "tileBrickWall"), "a brick of the lettering at (60, 0)")
     run.picture(title, "title.png")
     game.keys("Return")  # any key ends the title; ENTER does not start anything else
 
-    _, item = wait_round_start(game, rows)
+    _, item = wait_round_start(game)
     magenta_key, cyan_key = steer_both_off_the_edge(game, item)
     log(f"steered with {magenta_key} and {cyan_key}")
 
     # Both dead with 0 points, the table all 0: the magenta worm (equal totals) is asked first and
     # goes to the top.
-    table = [(1, 0, "")] + OLD_TABLE[:4]
-    asking_magenta = round_end_picture(level_title, ("dead", 0), ("dead", 0), table)
-    asking_magenta.text(4, 30, PROMPT, 13)
-    game.wait_picture(asking_magenta, "round end asking the magenta worm's name", timeout=60)
+    game.wait_expected("round end asking the magenta worm's name", timeout=60)
     check(game.last.has_tile(100, 60, "tileDeadHead") and game.last.has_tile(100, 140, "tileDeadHead"),
           "dead heads at (100, 60) and (100, 140)")
 
     game.type("P\u00e4tk\u00e4")
     game.keys("Return")
     # Then the cyan worm, whose equal total goes above the magenta entry.
-    table = [(2, 0, ""), (1, 0, "P\u00e4tk\u00e4")] + OLD_TABLE[:3]
-    asking_cyan = round_end_picture(level_title, ("dead", 0), ("dead", 0), table)
-    asking_cyan.text(5, 30, "P\u00e4tk\u00e4", 15)
-    asking_cyan.text(9, 30, PROMPT, 11)
-    game.wait_picture(asking_cyan, "round end asking the cyan worm's name")
+    game.wait_expected("round end asking the cyan worm's name")
 
     game.type("Lierola")
     game.keys("Return")
     table = [(2, 0, "Lierola"), (1, 0, "P\u00e4tk\u00e4")] + OLD_TABLE[:3]
-    done = round_end_picture(level_title, ("dead", 0), ("dead", 0), table)
-    done.text(5, 30, "P\u00e4tk\u00e4", 15).text(10, 30, "Lierola", 15)
-    result = game.wait_picture(done, "round end with both names in the table")
+    result = game.wait_expected("round end with both names in the table")
     run.picture(result, "round-end.png")
 
     # The table is saved before the final answer is asked for (just after it is drawn).
@@ -93,7 +83,7 @@ def level_chosen_with_k_and_esc_during_play(run):
     game.wait_window()
     # Running scores 7 and 5: no title picture, the round at once, with linna's layout (bricks
     # at (4, 4), the food of the middle) drawn exactly.
-    canvas, _ = wait_round_start(game, rows)
+    canvas, _ = wait_round_start(game)
     check(canvas.cell_tile(4, 4) == "tileBrickWall" and canvas.cell_tile(11, 10) == "tileFood3",
           "linna's bricks and food on screen")
 

@@ -13,8 +13,10 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 
-from e2elib import (Failure, Run, check, log, read_level_rows, round_end_picture, scores_file,
-                    steer_both_off_the_edge, table_file, title_picture, wait_round_start)
+from failures import Failure, check, log
+from files import scores_file, table_file
+from programs import Run
+from rounds import steer_both_off_the_edge, wait_round_start
 
 RATE = 48000
 SIXTY_FOURTH = 60 / 255 / 16  # tempo 255: a 64th note lasts 14.7 ms
@@ -177,15 +179,13 @@ def disk_audio(audio):
 
 def both_die(run, folder, args, env):
     """The round of both worms dying at once, up to the round end; returns the program."""
-    rows, level_title = read_level_rows(os.path.join(folder, "avoin.vrx"))
     game = run.start("vorpelix", args, folder, env=env)
     game.wait_window()
-    game.wait_picture(title_picture(), "complete title picture")
+    game.wait_expected("complete title picture")
     game.keys("space")
-    _, item = wait_round_start(game, rows)
+    _, item = wait_round_start(game)
     steer_both_off_the_edge(game, item)
-    game.wait_picture(round_end_picture(level_title, ("dead", 0), ("dead", 0), HIGH_TABLE),
-                      "round end of both dead worms", timeout=60)
+    game.wait_expected("round end of both dead worms", timeout=60)
     return game
 
 

@@ -12,11 +12,11 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 
-from e2elib import (EMPTY_ROWS, Run, check, editor_menu, editor_screen, folder_files, level_file,
-                    log, read_level_rows, round_end_picture, scores_file, steer_both_off_the_edge,
-                    table_file, title_picture, wait_round_start)
+from failures import check, log
+from files import EMPTY_ROWS, folder_files, level_file, read_level_rows, scores_file, table_file
+from programs import Run
+from rounds import steer_both_off_the_edge, wait_round_start
 
-PROMPT = "Anna nimesi parhaiden matojen listalle!"
 HIGH_TABLE = [(3, 50, "Mato Matikainen"), (3, 40, "Liisa Lierola"), (3, 30, "Kastemato"),
               (3, 20, "Onni Onkimato"), (3, 10, "ei kukaan")]
 LOW_TABLE = [(3, 2, "Vanha Mato"), (3, 2, "Liero"), (3, 1, "Kastemato"), (3, 1, "Onni"),
@@ -55,7 +55,7 @@ def game_title(run):
     before = folder_files(folder)
     game = run.start("vorpelix", [], folder)
     game.wait_window()
-    game.wait_picture(title_picture(), "complete title picture")
+    game.wait_expected("complete title picture")
     close_and_check(run, game, folder, before, {})
 
 
@@ -64,7 +64,7 @@ def game_title_being_drawn(run):
     before = folder_files(folder)
     game = run.start("vorpelix", [], folder)
     game.wait_window()
-    title = title_picture()
+    title = game.expected()
     # The picture grows column by column over 1.6 s: close once the first columns are there
     # (on a very slow machine the shot may come only when it is complete; that is said).
     shown = game.wait_screen(lambda c: c.same(title, 0, 0, 59, 479), "the title picture being drawn")
@@ -76,10 +76,9 @@ def game_title_being_drawn(run):
 def game_play(run):
     folder = game_folder(run, (3, 4), HIGH_TABLE)
     before = folder_files(folder)
-    rows, _ = read_level_rows(os.path.join(folder, "avoin.vrx"))
     game = run.start("vorpelix", [], folder)
     game.wait_window()
-    wait_round_start(game, rows)
+    wait_round_start(game)
     game.press_together("d")
     game.wait_screen(lambda c: not c.has_tile(140, 60, "tileMagentaHeadRight"), "the magenta worm moving")
     close_and_check(run, game, folder, before, {"vorpelix.scr": [scores_file(0, 0)]})
@@ -88,17 +87,16 @@ def game_play(run):
 def both_dead(run, scr, table):
     folder = game_folder(run, scr, table)
     before = folder_files(folder)
-    rows, level_title = read_level_rows(os.path.join(folder, "avoin.vrx"))
     game = run.start("vorpelix", [], folder)
     game.wait_window()
-    _, item = wait_round_start(game, rows)
+    _, item = wait_round_start(game)
     steer_both_off_the_edge(game, item)
-    return game, folder, before, level_title
+    return game, folder, before
 
 
 def game_both_just_dead(run):
     # Closed in the pause after the last step, before the round end writes anything.
-    game, folder, before, level_title = both_dead(run, (3, 4), HIGH_TABLE)
+    game, folder, before = both_dead(run, (3, 4), HIGH_TABLE)
 
     def dead(c):
         return (any(c.cell_tile(x, y, ["tileDeadHead"]) for x, y in ((3, 0), (0, 3))) and
@@ -112,21 +110,18 @@ def game_both_just_dead(run):
 def game_round_end(run):
     # Running scores 3 and 4, both worms die without eating: totals 3 and 4, too low for the
     # table; the round end waits for ENTER or ESC.
-    game, folder, before, level_title = both_dead(run, (3, 4), HIGH_TABLE)
-    game.wait_picture(round_end_picture(level_title, ("dead", 3), ("dead", 4), HIGH_TABLE),
-                      "round end without a name to ask", timeout=60)
+    game, folder, before = both_dead(run, (3, 4), HIGH_TABLE)
+    game.wait_expected("round end without a name to ask", timeout=60)
     close_and_check(run, game, folder, before, {"vorpelix.scr": [scores_file(0, 0)],
                                                 "vorpelix.top": [table_file(HIGH_TABLE)]})
 
 
 def game_name_entry(run):
     # Totals 3 and 4 enter the table; the cyan worm, with more, is asked first.
-    game, folder, before, level_title = both_dead(run, (3, 4), LOW_TABLE)
-    asking = round_end_picture(level_title, ("dead", 3), ("dead", 4), [(2, 4, "")] + LOW_TABLE[:4])
-    asking.text(9, 30, PROMPT, 11)
-    game.wait_picture(asking, "the cyan worm's name asked for", timeout=60)
+    game, folder, before = both_dead(run, (3, 4), LOW_TABLE)
+    game.wait_expected("the cyan worm's name asked for", timeout=60)
     game.type("Kesk")
-    game.wait_picture(asking.copy().text(10, 30, "Kesk", 15), "half a name typed")
+    game.wait_expected("half a name typed")
     whole = [table_file([(2, 4, name)] + LOW_TABLE[:4]) for name in ("Kesk", "ei kukaan")]
     close_and_check(run, game, folder, before, {"vorpelix.scr": [scores_file(0, 0)],
                                                 "vorpelix.top": whole})
@@ -143,10 +138,8 @@ def editor_editing(run):
     before = folder_files(folder)
     editor = run.start("vorpedit", ["vanha"], folder)
     editor.wait_window()
-    rows, _ = read_level_rows(os.path.join(folder, "vanha.vrx"))
     editor.keys("Down", "5")
-    rows[1] = "#" + rows[1][1:]
-    editor.wait_picture(editor_screen(rows, cursor=(0, 1)), "vanha.vrx opened and painted")
+    editor.wait_expected("vanha.vrx opened and painted")
     close_and_check(run, editor, folder, before, {})
 
 
@@ -155,10 +148,9 @@ def editor_menu_open(run):
     before = folder_files(folder)
     editor = run.start("vorpedit", ["vanha"], folder)
     editor.wait_window()
-    rows, title = read_level_rows(os.path.join(folder, "vanha.vrx"))
-    editor.wait_picture(editor_screen(rows, cursor=(0, 0)), "vanha.vrx opened")
+    editor.wait_expected("vanha.vrx opened")
     editor.keys("Escape")
-    editor.wait_picture(editor_menu(rows, title), "the menu")
+    editor.wait_expected("the menu")
     close_and_check(run, editor, folder, before, {})
 
 
@@ -167,19 +159,15 @@ def editor_save_dialogue(run):
     before = folder_files(folder)
     editor = run.start("vorpedit", ["vanha"], folder)
     editor.wait_window()
-    rows, title = read_level_rows(os.path.join(folder, "vanha.vrx"))
-    editor.wait_picture(editor_screen(rows, cursor=(0, 0)), "vanha.vrx opened")
+    rows, _ = read_level_rows(os.path.join(folder, "vanha.vrx"))
+    editor.wait_expected("vanha.vrx opened")
     editor.keys("Escape")
-    menu = editor_menu(rows, title)
-    editor.wait_picture(menu, "the menu")
+    editor.wait_expected("the menu")
     editor.keys("1")
     editor.type("vanha")
     editor.keys("Return")
     editor.type("Uusi ni")
-    file_prompt = "anna kentt\u00e4tiedostolle nimi (enint. 8 merkki\u00e4): vanha"
-    editor.wait_picture(menu.copy().text(25, 1, file_prompt, 7)
-                        .text(26, 1, "anna kent\u00e4lle nimi (enint. 24 merkki\u00e4):", 7)
-                        .text(27, 1, "Uusi ni", 7), "the level name half typed")
+    editor.wait_expected("the level name half typed")
     # The file is about to be replaced: it must stay whole (the old one, or a new one in full).
     close_and_check(run, editor, folder, before,
                     {"vanha.vrx": [level_file(rows, name) for name in ("Uusi ni", "Uusi nimi")]})
@@ -190,17 +178,16 @@ def editor_saved_message(run):
     before = folder_files(folder)
     editor = run.start("vorpedit", ["vanha"], folder)
     editor.wait_window()
-    rows, title = read_level_rows(os.path.join(folder, "vanha.vrx"))
-    editor.wait_picture(editor_screen(rows, cursor=(0, 0)), "vanha.vrx opened")
+    rows, _ = read_level_rows(os.path.join(folder, "vanha.vrx"))
+    editor.wait_expected("vanha.vrx opened")
     editor.keys("Escape")
-    editor.wait_picture(editor_menu(rows, title), "the menu")
+    editor.wait_expected("the menu")
     editor.keys("1")
     editor.type("uusi")
     editor.keys("Return")
     editor.type("Uusi")
     editor.keys("Return")
-    editor.wait_screen(lambda c: c.text_at(28, 1, "tallennettu nimell\u00e4 uusi.vrx.", 7),
-                       "the message that the level is saved")
+    editor.wait_expected("the message that the level is saved")
     close_and_check(run, editor, folder, before, {"uusi.vrx": [level_file(rows, "Uusi")]})
     check(os.path.exists(os.path.join(folder, "uusi.vrx")), "uusi.vrx was not saved")
 
