@@ -194,17 +194,6 @@ TEST_F(BadFiles, TheRunningScoreFileIsReadAsNumbersOrEndsTheGameNamingIt) {
     }
 }
 
-// The bytes saveHighScores writes for these entries.
-std::string tableBytes(const std::array<HighScoreEntry, 5>& entries) {
-    std::string out;
-    for (const auto& e : entries) {
-        std::string line = formatNumber(e.kind);
-        line += std::string(14 - line.size() % 14, ' ') + formatNumber(e.score);
-        out += line + std::string(14 - line.size() % 14, ' ') + e.name + "\r\n";
-    }
-    return out;
-}
-
 struct TableCase {
     std::string label;
     std::string bytes;
@@ -213,7 +202,7 @@ struct TableCase {
 };
 
 TEST_F(BadFiles, TheHighScoreFileIsReadAndWrittenBackWholeOrEndsTheGameNamingIt) {
-    const std::string written = tableFileBytes({50, 40, 30, 20, 10});
+    const std::string written = tableFileBytes(tableOfScores({50, 40, 30, 20, 10}));
     const TableCase cases[] = {
         {"empty", "", false, {}},
         {"four entries", written.substr(0, written.rfind(" 3 ")), false, {}},
@@ -241,7 +230,7 @@ TEST_F(BadFiles, TheHighScoreFileIsReadAndWrittenBackWholeOrEndsTheGameNamingIt)
         EXPECT_TRUE(roundEndRestarts());
         std::array<HighScoreEntry, 5> entries;
         entries.fill(c.each);
-        EXPECT_EQ(here.read("vorpelix.top"), tableBytes(entries));
+        EXPECT_EQ(here.read("vorpelix.top"), tableFileBytes(entries));
         HighScoreTable again = loadHighScores();
         for (const auto& e : again.entries)
             EXPECT_TRUE(e.kind == c.each.kind && e.score == c.each.score && e.name == c.each.name)

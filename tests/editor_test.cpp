@@ -1,6 +1,7 @@
 // vorpedit driven by scripted keys on the headless screen: what its user sees and the files it
 // writes. Each run ends either through the menu's "5" or, where the screen of a moment is wanted,
 // where the editor waits for a key the script does not hold.
+#include "file_bytes.h"
 #include "game.h"
 #include "screen.h"
 #include "support.h"
@@ -14,27 +15,15 @@
 namespace {
 using Rows = std::array<std::string, levelSize>;
 
-Rows emptyRows() {
-    Rows rows;
-    rows.fill(std::string(levelSize, '.'));
-    return rows;
-}
-
 Rows filledRows(char c) {
     Rows rows;
     rows.fill(std::string(levelSize, c));
     return rows;
 }
 
-std::string levelBytes(const Rows& rows, const std::string& title) {
-    std::string out;
-    for (const auto& row : rows) out += row + "\r\n";
-    return out + "\"" + title + "\"\r\n";
-}
-
 // A level with a little of everything: every level character, and characters of no tile.
 Rows mixedRows() {
-    Rows rows = emptyRows();
+    Rows rows = levelRows();
     rows[0] = "1234#%&!:.x@1234#%&!:.?~";
     rows[3] = "###%...................."; // a wall under the magenta head
     rows[5] = ":::::::::::::::::::::::!";
@@ -300,7 +289,7 @@ TEST_F(Editor, TheTilesItDrawsDifferFromEachOther) {
 
 TEST_F(Editor, StartsWithAnEmptyLevelTheHeadsAndThePanel) {
     runUntilWaiting();
-    EXPECT_EQ(screenRows(), expectedScreen(emptyRows()));
+    EXPECT_EQ(screenRows(), expectedScreen(levelRows()));
     EXPECT_EQ(cursorCells(), cursorOn(0, 0));
     EXPECT_EQ(cellPixels(0, 0), inverted(bank[tileEmpty].pixels));
     const struct {
@@ -330,7 +319,7 @@ TEST_F(Editor, StartsWithAnEmptyLevelTheHeadsAndThePanel) {
 }
 
 TEST_F(Editor, LevelShowsItsTilesWithBlackForOtherCharactersAndTheHeadsOnTop) {
-    folder.write("sekalai.vrx", levelBytes(mixedRows(), "Sekalainen"));
+    folder.write("sekalai.vrx", levelFileBytes(mixedRows(), "Sekalainen"));
     commandLine({"sekalai"});
     runUntilWaiting();
     EXPECT_EQ(screenRows(), expectedScreen(mixedRows()));
@@ -350,7 +339,7 @@ TEST_F(Editor, CommandLineNamesTheLevelWithItsWholeTailCutToEightCharacters) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fileName);
         TemporaryFolder here;
-        here.write(c.fileName, levelBytes(mixedRows(), "Mets\x84"));
+        here.write(c.fileName, levelFileBytes(mixedRows(), "Mets\x84"));
         commandLine(c.arguments);
         press(keyEscape);
         runUntilWaiting();
@@ -366,14 +355,14 @@ TEST_F(Editor, CommandLineFileThatIsRefusedGivesAnEmptyLevelAfterAKey) {
     struct Case {
         std::string name, content, message;
     } cases[] = {
-        {"lyhyt", levelBytes(shortRow, "x"), "tiedosto lyhyt.vrx ei ole vorpelix-kentt\x84."},
-        {"pitka", levelBytes(longRow, "x"), "tiedosto pitka.vrx ei ole vorpelix-kentt\x84."},
+        {"lyhyt", levelFileBytes(shortRow, "x"), "tiedosto lyhyt.vrx ei ole vorpelix-kentt\x84."},
+        {"pitka", levelFileBytes(longRow, "x"), "tiedosto pitka.vrx ei ole vorpelix-kentt\x84."},
         {"puuttuu", "", "tiedostoa puuttuu.vrx ei voi avata."},
-        {"vajaa", levelBytes(mixedRows(), "x").substr(0, 24 * 26), // no 25th line
+        {"vajaa", levelFileBytes(mixedRows(), "x").substr(0, 24 * 26), // no 25th line
          "tiedostoa vajaa.vrx ei voi avata."},
         {"kansio", "", "tiedostoa kansio.vrx ei voi avata."},
-        {"ala/taso", levelBytes(mixedRows(), "x"), "tiedostoa ala/taso.vrx ei voi avata."},
-        {"ohjaus\x01", levelBytes(mixedRows(), "x"), "tiedostoa ohjaus\x01.vrx ei voi avata."},
+        {"ala/taso", levelFileBytes(mixedRows(), "x"), "tiedostoa ala/taso.vrx ei voi avata."},
+        {"ohjaus\x01", levelFileBytes(mixedRows(), "x"), "tiedostoa ohjaus\x01.vrx ei voi avata."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -392,7 +381,7 @@ TEST_F(Editor, CommandLineFileThatIsRefusedGivesAnEmptyLevelAfterAKey) {
         commandLine({c.name});
         press("x");
         runUntilWaiting();
-        EXPECT_EQ(screenRows(), expectedScreen(emptyRows()));
+        EXPECT_EQ(screenRows(), expectedScreen(levelRows()));
         EXPECT_EQ(cursorCells(), cursorOn(0, 0));
     }
 }
@@ -412,7 +401,7 @@ TEST_F(Editor, CursorInvertsOnlyItsCellAndStaysInsideTheField) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.cursor));
-        folder.write("sekalai.vrx", levelBytes(mixedRows(), ""));
+        folder.write("sekalai.vrx", levelFileBytes(mixedRows(), ""));
         commandLine({"sekalai"});
         for (const auto& key : c.keys) press(key);
         runUntilWaiting();
@@ -439,7 +428,7 @@ std::vector<PaintCase> paintCases() {
         return all;
     };
     {
-        PaintCase c{"every digit paints its character", emptyRows(), {}, emptyRows(), {10, 0}};
+        PaintCase c{"every digit paints its character", levelRows(), {}, levelRows(), {10, 0}};
         for (char d : std::string("1234567890"))
             c.keys.push_back(std::string(1, d)), c.keys.push_back(keyRight);
         c.expected[0] = "1234#%&!:." + std::string(14, '.');
@@ -456,9 +445,9 @@ std::vector<PaintCase> paintCases() {
     }
     {
         PaintCase c{"up in the top row paints the cell again",
-                    emptyRows(),
+                    levelRows(),
                     {keyRight, "5", keyLeft, " ", keyUp},
-                    emptyRows(),
+                    levelRows(),
                     {0, 0}};
         c.start[0][0] = '1';
         c.expected[0] = "##" + std::string(22, '.');
@@ -466,9 +455,9 @@ std::vector<PaintCase> paintCases() {
     }
     {
         PaintCase c{"painting passes over the magenta head's cell",
-                    emptyRows(),
+                    levelRows(),
                     join({times(3, keyDown), {"5", " "}, times(5, keyRight)}),
-                    emptyRows(),
+                    levelRows(),
                     {5, 3}};
         c.start[3][3] = '1';
         c.expected[3] = "###1##" + std::string(18, '.');
@@ -477,9 +466,9 @@ std::vector<PaintCase> paintCases() {
     {
         PaintCase c{
             "a digit on the cyan head's cell neither paints nor selects",
-            emptyRows(),
+            levelRows(),
             join({times(20, keyDown), times(19, keyRight), {"2", keyRight, "7", " ", keyRight}}),
-            emptyRows(),
+            levelRows(),
             {21, 20}};
         c.start[20][20] = 'x';
         c.expected[20] = std::string(19, '.') + "2x2..";
@@ -487,18 +476,18 @@ std::vector<PaintCase> paintCases() {
     }
     {
         PaintCase c{"a digit in paint mode paints at once and the moves repeat it",
-                    emptyRows(),
+                    levelRows(),
                     {" ", keyRight, "5", keyDown, keyDown},
-                    emptyRows(),
+                    levelRows(),
                     {1, 2}};
         c.expected[0][1] = c.expected[1][1] = c.expected[2][1] = '#';
         cases.push_back(c);
     }
     {
         PaintCase c{"moves at the edges paint the edge cell again",
-                    emptyRows(),
+                    levelRows(),
                     join({{"6", " ", keyLeft, keyUp}, times(30, keyRight), times(30, keyDown)}),
-                    emptyRows(),
+                    levelRows(),
                     {23, 23}};
         c.expected[0] = std::string(24, '%');
         for (int r = 1; r < 24; ++r) c.expected[r][23] = '%';
@@ -519,7 +508,7 @@ std::vector<PaintCase> paintCases() {
 TEST_F(Editor, PaintingChangesTheCellsOnScreenAndInTheFile) {
     for (const auto& c : paintCases()) {
         SCOPED_TRACE(c.what);
-        folder.write("alku.vrx", levelBytes(c.start, "Alku"));
+        folder.write("alku.vrx", levelFileBytes(c.start, "Alku"));
         commandLine({"alku"});
         for (const auto& key : c.keys) press(key);
         runUntilWaiting();
@@ -531,8 +520,8 @@ TEST_F(Editor, PaintingChangesTheCellsOnScreenAndInTheFile) {
         save("loppu", "Loppu");
         quit();
         runToExit();
-        EXPECT_EQ(folder.read("loppu.vrx"), levelBytes(c.expected, "Loppu"));
-        EXPECT_EQ(folder.read("alku.vrx"), levelBytes(c.start, "Alku"));
+        EXPECT_EQ(folder.read("loppu.vrx"), levelFileBytes(c.expected, "Loppu"));
+        EXPECT_EQ(folder.read("alku.vrx"), levelFileBytes(c.start, "Alku"));
     }
 }
 
@@ -548,7 +537,7 @@ TEST_F(Editor, SpaceShowsAndBlanksThePaintModeIndicator) {
         } else {
             EXPECT_TRUE(blackArea(0, 400, 79, 415));
         }
-        EXPECT_EQ(screenRows(), expectedScreen(emptyRows()));
+        EXPECT_EQ(screenRows(), expectedScreen(levelRows()));
     }
 }
 
@@ -567,11 +556,11 @@ TEST_F(Editor, BackFromEveryMenuCommandPaintModeIsOffTheKeyIsZeroAndTheCursorSta
         {"ESC", {keyEscape}, painted},
         {"save", {"1", "tallessa\r", "\r", " "}, painted},
         {"open", {"2", "alku\r"}, start},
-        {"new", {"3"}, emptyRows()},
+        {"new", {"3"}, levelRows()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        folder.write("alku.vrx", levelBytes(start, ""));
+        folder.write("alku.vrx", levelFileBytes(start, ""));
         commandLine({"alku"});
         press(keyRight), press("5"), press(" "), press(keyRight), press(keyEscape);
         for (const auto& key : c.menuKeys) type(key);
@@ -586,7 +575,7 @@ TEST_F(Editor, BackFromEveryMenuCommandPaintModeIsOffTheKeyIsZeroAndTheCursorSta
 }
 
 TEST_F(Editor, MenuShowsTheShrunkPlayfieldWithoutCursorAndTheFiveCommands) {
-    folder.write("metsa.vrx", levelBytes(mixedRows(), "Mets\x84"));
+    folder.write("metsa.vrx", levelFileBytes(mixedRows(), "Mets\x84"));
     commandLine({"metsa"});
     press(keyRight), press(keyDown), press(keyEscape);
     runUntilWaiting();
@@ -599,7 +588,7 @@ TEST_F(Editor, MenuShowsTheShrunkPlayfieldWithoutCursorAndTheFiveCommands) {
 }
 
 TEST_F(Editor, MenuIgnoresOtherKeysAndFiveEndsAtOnceWithoutSaving) {
-    folder.write("metsa.vrx", levelBytes(mixedRows(), "Mets\x84"));
+    folder.write("metsa.vrx", levelFileBytes(mixedRows(), "Mets\x84"));
     const std::vector<std::string> strays = {"6", "a", keyUp, keyLeft, keyEnter, "0", " ", "\x84"};
     commandLine({"metsa"});
     press("5"), press(keyEscape);
@@ -628,15 +617,15 @@ TEST_F(Editor, MenuIgnoresOtherKeysAndFiveEndsAtOnceWithoutSaving) {
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
         files.push_back(entry.path().filename().string());
     EXPECT_EQ(files, std::vector<std::string>{"metsa.vrx"});
-    EXPECT_EQ(folder.read("metsa.vrx"), levelBytes(mixedRows(), "Mets\x84"));
+    EXPECT_EQ(folder.read("metsa.vrx"), levelFileBytes(mixedRows(), "Mets\x84"));
 }
 
 TEST_F(Editor, NewLevelDropsTheRowsAndTheName) {
-    folder.write("metsa.vrx", levelBytes(mixedRows(), "Mets\x84"));
+    folder.write("metsa.vrx", levelFileBytes(mixedRows(), "Mets\x84"));
     commandLine({"metsa"});
     press(keyEscape), press("3"), press(keyEscape);
     runUntilWaiting();
-    EXPECT_TRUE(copyShows(emptyRows()));
+    EXPECT_TRUE(copyShows(levelRows()));
     expectMenu("");
 }
 
@@ -651,7 +640,7 @@ TEST_F(Editor, SaveDialogueAsksBothNamesAndConfirms) {
     EXPECT_TRUE(showsText(28, 1, "tallennettu nimell\x84 metsa.vrx.", 7));
     EXPECT_EQ(rowText(28), "tallennettu nimell\x84 metsa.vrx.");
     EXPECT_EQ(rowText(29), "");
-    EXPECT_EQ(folder.read("metsa.vrx"), levelBytes(emptyRows(), "Mets\x84"));
+    EXPECT_EQ(folder.read("metsa.vrx"), levelFileBytes(levelRows(), "Mets\x84"));
 }
 
 TEST_F(Editor, SavedLevelOpensAgainWithTheSameRowsAndName) {
@@ -666,7 +655,7 @@ TEST_F(Editor, SavedLevelOpensAgainWithTheSameRowsAndName) {
         {"tyhja", "", "tyhja.vrx", ""},
         {"a.b", "piste", "a.b.vrx", "piste"},
     };
-    Rows painted = emptyRows();
+    Rows painted = levelRows();
     painted[0] = "#%" + std::string(22, '.');
     painted[1] = ":!" + std::string(22, '.');
     for (const auto& c : cases) {
@@ -681,7 +670,7 @@ TEST_F(Editor, SavedLevelOpensAgainWithTheSameRowsAndName) {
         paintAndSave();
         press(keyEscape);
         runUntilWaiting();
-        EXPECT_EQ(here.read(c.fileName), levelBytes(painted, c.title));
+        EXPECT_EQ(here.read(c.fileName), levelFileBytes(painted, c.title));
         expectMenu(c.title); // the name as saved, at once
 
         paintAndSave();
@@ -702,12 +691,13 @@ TEST_F(Editor, OpenedFilesAreTakenByTheReadingRuleAndSavedBackUnchanged) {
         std::string content, title;
     } cases[] = {
         {"thirty lines",
-         levelBytes(rows, "Pitk\x84") + "loppu\r\n" + std::string(23, '#') +
+         levelFileBytes(rows, "Pitk\x84") + "loppu\r\n" + std::string(23, '#') +
              "\r\n\"\"\r\nx\r\n\r\n",
          "Pitk\x84"},
-        {"unquoted name", levelBytes(rows, "").substr(0, 24 * 26) + "  Nimi, muuta\r\n", "Nimi"},
-        {"inner quote", levelBytes(rows, "a\"b"), "a"},
-        {"comma in quotes", levelBytes(rows, "a, b"), "a, b"},
+        {"unquoted name", levelFileBytes(rows, "").substr(0, 24 * 26) + "  Nimi, muuta\r\n",
+         "Nimi"},
+        {"inner quote", levelFileBytes(rows, "a\"b"), "a"},
+        {"comma in quotes", levelFileBytes(rows, "a, b"), "a, b"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -725,15 +715,15 @@ TEST_F(Editor, OpenedFilesAreTakenByTheReadingRuleAndSavedBackUnchanged) {
         save("takaisin", c.title);
         quit();
         runToExit();
-        EXPECT_EQ(here.read("takaisin.vrx"), levelBytes(rows, c.title));
+        EXPECT_EQ(here.read("takaisin.vrx"), levelFileBytes(rows, c.title));
         EXPECT_EQ(here.read("luettu.vrx"), c.content);
         expectGameAccepts("takaisin.vrx", rows, c.title);
     }
 }
 
 TEST_F(Editor, OpenDialogueListsTheLevelFiles) {
-    folder.write("eka.vrx", levelBytes(emptyRows(), ""));
-    folder.write("TOKA.VRX", levelBytes(emptyRows(), ""));
+    folder.write("eka.vrx", levelFileBytes(levelRows(), ""));
+    folder.write("TOKA.VRX", levelFileBytes(levelRows(), ""));
     folder.write("muistio.txt", "x");
     press(keyEscape), press("2"), type("ek");
     runUntilWaiting();
@@ -749,8 +739,8 @@ TEST_F(Editor, FileWithARowOfWrongLengthIsRefusedForAnEmptyLevel) {
         SCOPED_TRACE(length);
         Rows bad = mixedRows();
         bad[7] = std::string(length, '#');
-        folder.write("huono.vrx", levelBytes(bad, "Huono"));
-        folder.write("vanha.vrx", levelBytes(mixedRows(), "Vanha"));
+        folder.write("huono.vrx", levelFileBytes(bad, "Huono"));
+        folder.write("vanha.vrx", levelFileBytes(mixedRows(), "Vanha"));
         commandLine({"vanha"});
         open("huono");
         runUntilWaiting();
@@ -764,7 +754,7 @@ TEST_F(Editor, FileWithARowOfWrongLengthIsRefusedForAnEmptyLevel) {
         open("huono");
         press(" "), press(keyEscape);
         runUntilWaiting();
-        EXPECT_TRUE(copyShows(emptyRows()));
+        EXPECT_TRUE(copyShows(levelRows()));
         expectMenu("");
     }
 }
@@ -785,12 +775,12 @@ TEST_F(Editor, FileThatCannotBeOpenedLeavesTheLevelBeingEdited) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         TemporaryFolder here;
-        here.write("vanha.vrx", levelBytes(mixedRows(), "Vanha"));
-        here.write("vajaa.vrx", levelBytes(mixedRows(), "").substr(0, 24 * 26));
-        here.write("a\\b.vrx", levelBytes(emptyRows(), "")); // a valid level all the same
+        here.write("vanha.vrx", levelFileBytes(mixedRows(), "Vanha"));
+        here.write("vajaa.vrx", levelFileBytes(mixedRows(), "").substr(0, 24 * 26));
+        here.write("a\\b.vrx", levelFileBytes(levelRows(), "")); // a valid level all the same
         std::filesystem::create_directory(here.path() / "kansio.vrx");
         std::filesystem::create_directory(here.path() / "ala");
-        here.write("ala/taso.vrx", levelBytes(emptyRows(), ""));
+        here.write("ala/taso.vrx", levelFileBytes(levelRows(), ""));
         commandLine({"vanha"});
         press("5");
         open(c.typed);
@@ -825,7 +815,7 @@ TEST_F(Editor, SaveThatFailsLeavesTheLevelAndTheFolderAsTheyWere) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         TemporaryFolder here;
-        here.write("vanha.vrx", levelBytes(mixedRows(), "Vanha"));
+        here.write("vanha.vrx", levelFileBytes(mixedRows(), "Vanha"));
         std::filesystem::create_directory(here.path() / "kansio.vrx");
         std::filesystem::create_directory(here.path() / "ala");
         auto listing = [&] {
@@ -858,9 +848,9 @@ TEST_F(Editor, DialoguePastTheLastRowScrollsAndEditingGoesOn) {
     for (int i = 0; i < 40; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "taso%02d.vrx", i);
-        folder.write(name, levelBytes(emptyRows(), ""));
+        folder.write(name, levelFileBytes(levelRows(), ""));
     }
-    folder.write("taso07.vrx", levelBytes(mixedRows(), "Seitsem\x84n"));
+    folder.write("taso07.vrx", levelFileBytes(mixedRows(), "Seitsem\x84n"));
     press(keyEscape), press("2"), type("taso07");
     runUntilWaiting();
     EXPECT_TRUE(showsText(30, 1, prompt8Open + "taso07", 7));

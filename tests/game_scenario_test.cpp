@@ -27,7 +27,7 @@ TEST_F(Scenario, BothWormsDieAtOnceTheGameRestartsWithTheTitleAndEscEndsIt) {
     EXPECT_EQ(runGameToExit(), 0);
     EXPECT_EQ(headlessScriptedKeysLeft(), 0);
     EXPECT_EQ(folder.read("vorpelix.scr"), scoreFileBytes(0, 0));
-    EXPECT_EQ(folder.read("vorpelix.top"), tableFileBytes({50, 40, 30, 20, 10}));
+    EXPECT_EQ(folder.read("vorpelix.top"), tableFileBytes(tableOfScores({50, 40, 30, 20, 10})));
     // Two title build-ups, two calibrations and the pause before the results.
     EXPECT_NEAR(headlessClock(), 2 * 1.6 + 2 * 0.1 + 1.5, 1e-6);
     const std::vector<std::string> expected = {"mbmlt255", deathEffect, roundEndTune, "mbmlt255"};

@@ -6,41 +6,12 @@
 #include <fstream>
 #include <optional>
 
-std::array<std::string, levelSize> levelRows(const std::vector<CellMark>& marks) {
-    std::array<std::string, levelSize> rows;
-    rows.fill(std::string(levelSize, '.'));
-    for (const auto& m : marks) rows[m.y][m.x] = m.c;
-    return rows;
-}
-
-std::string levelFileBytes(const std::array<std::string, levelSize>& rows,
-                           const std::string& title) {
-    std::string out;
-    for (const auto& row : rows) out += row + "\r\n";
-    return out + "\"" + title + "\"\r\n";
-}
-
-std::string scoreFileBytes(int magenta, int cyan) {
-    std::string first = formatNumber(magenta);
-    return first + std::string(14 - first.size() % 14, ' ') + formatNumber(cyan) + "\r\n";
-}
-
-std::string tableFileBytes(const std::array<int, 5>& scores) {
-    std::string out;
-    for (int i = 0; i < 5; ++i) {
-        std::string line = " 3 " + std::string(11, ' ') + formatNumber(scores[i]);
-        line += std::string(14 - line.size() % 14, ' ') + "n" + std::to_string(i + 1);
-        out += line + "\r\n";
-    }
-    return out;
-}
-
 void prepareGameFolder(const TemporaryFolder& folder, int magentaScore, int cyanScore,
                        const std::string& levelBytes) {
     folder.write("only.vrx",
                  levelBytes.empty() ? levelFileBytes(levelRows(), "Testi") : levelBytes);
     folder.write("vorpelix.scr", scoreFileBytes(magentaScore, cyanScore));
-    folder.write("vorpelix.top", tableFileBytes({50, 40, 30, 20, 10}));
+    folder.write("vorpelix.top", tableFileBytes(tableOfScores({50, 40, 30, 20, 10})));
 }
 
 int runGameToExit() {

@@ -1,6 +1,7 @@
 // Helpers for driving vorpelix on the headless backend.
 #pragma once
 
+#include "file_bytes.h"
 #include "game.h"
 #include "support.h"
 #include "vorpelix.h"
@@ -8,20 +9,6 @@
 #include <array>
 #include <string>
 #include <vector>
-
-// 24 rows of "." with the given cells changed: {x, y, character}.
-struct CellMark {
-    int x, y;
-    char c;
-};
-std::array<std::string, levelSize> levelRows(const std::vector<CellMark>& marks = {});
-// The bytes of a level file with these rows and name.
-std::string levelFileBytes(const std::array<std::string, levelSize>& rows,
-                           const std::string& title);
-// vorpelix.scr as the game writes it.
-std::string scoreFileBytes(int magenta, int cyan);
-// A vorpelix.top of five entries of kind 3 with these scores, named "n1".."n5".
-std::string tableFileBytes(const std::array<int, 5>& scores);
 
 // A game folder with one level (or the given files), running scores and a table.
 void prepareGameFolder(const TemporaryFolder& folder, int magentaScore = 0, int cyanScore = 0,

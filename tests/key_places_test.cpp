@@ -51,7 +51,7 @@ TEST_F(KeyPlaces, OutsideARoundTheKeysTypeAsTheLayoutSays) {
 // W, Q and A, which a US keyboard would type as "wqa".
 TEST_F(KeyPlaces, AWholeGameSteersByPlaceAndTakesTheNameAsTyped) {
     prepareGameFolder(folder, 1, 1); // no title picture
-    folder.write("vorpelix.top", tableFileBytes({0, 0, 0, 0, 0}));
+    folder.write("vorpelix.top", tableFileBytes(tableOfScores({0, 0, 0, 0, 0})));
     headlessReset();
     headlessKeyAt('w', "z", 0); // magenta up: off the top in its 4th step
     headlessKey(keyDown, 0);

@@ -47,12 +47,12 @@ class RoundEnd : public PlatformTest {
 
 TEST_F(RoundEnd, BothThroughTheHoleAddTheirScoresAndNobodyEntersTheTable) {
     folder.write("vorpelix.scr", scoreFileBytes(100, 20));
-    folder.write("vorpelix.top", tableFileBytes({0, 0, 0, 0, 0}));
+    folder.write("vorpelix.top", tableFileBytes(tableOfScores({0, 0, 0, 0, 0})));
     endWith(game.magenta, false, 15);
     endWith(game.cyan, false, 10);
     EXPECT_EQ(finish({keyEnter}), Answer::Restart);
     EXPECT_EQ(folder.read("vorpelix.scr"), scoreFileBytes(105, 20));
-    EXPECT_EQ(folder.read("vorpelix.top"), tableFileBytes({0, 0, 0, 0, 0}));
+    EXPECT_EQ(folder.read("vorpelix.top"), tableFileBytes(tableOfScores({0, 0, 0, 0, 0})));
     EXPECT_GT(litCell(5, 23, 13), 0);  // " 105 ": the digits from column 22 in light magenta
     EXPECT_EQ(litCell(5, 21, 13), 0);  // the sign position is blank
     EXPECT_GT(litCell(10, 22, 11), 0); // " 20 " in light cyan
@@ -221,7 +221,7 @@ TEST_F(RoundEnd, DeadWormsEnterTheTableAtTheirPlace) {
     };
     for (const auto& c : cases) {
         folder.write("vorpelix.scr", scoreFileBytes(0, 0));
-        folder.write("vorpelix.top", tableFileBytes(c.before));
+        folder.write("vorpelix.top", tableFileBytes(tableOfScores(c.before)));
         endWith(game.magenta, c.magentaDead, c.magentaPoints);
         endWith(game.cyan, c.cyanDead, c.cyanPoints);
         std::vector<std::string> keys;
@@ -238,7 +238,7 @@ TEST_F(RoundEnd, DeadWormsEnterTheTableAtTheirPlace) {
 }
 
 TEST_F(RoundEnd, TheTableLineHasTheExactBytes) {
-    folder.write("vorpelix.top", tableFileBytes({0, 0, 0, 0, 0}));
+    folder.write("vorpelix.top", tableFileBytes(tableOfScores({0, 0, 0, 0, 0})));
     folder.write("vorpelix.scr", scoreFileBytes(50, 0));
     endWith(game.magenta, true, 24); // 50 + 7
     endWith(game.cyan, false, 10);
@@ -259,7 +259,7 @@ TEST_F(RoundEnd, AwkwardNamesAreStoredSoTheyReadBackAsOneName) {
                  {std::string(30, 'x'), std::string(24, 'x')},
                  {"Tavallinen nimi", "Tavallinen nimi"}};
     for (const auto& c : cases) {
-        folder.write("vorpelix.top", tableFileBytes({5, 4, 3, 2, 1}));
+        folder.write("vorpelix.top", tableFileBytes(tableOfScores({5, 4, 3, 2, 1})));
         endWith(game.magenta, true, 40);
         endWith(game.cyan, true, 10);
         std::vector<std::string> keys;
@@ -276,7 +276,7 @@ TEST_F(RoundEnd, AwkwardNamesAreStoredSoTheyReadBackAsOneName) {
 }
 
 TEST_F(RoundEnd, AQuotedNameFromTheFileIsWrittenBackSoTheTableStaysInPlace) {
-    std::string top = tableFileBytes({50, 40, 30, 20, 10});
+    std::string top = tableFileBytes(tableOfScores({50, 40, 30, 20, 10}));
     top.replace(top.find("n2"), 2, "\"Matti, M\"");
     folder.write("vorpelix.top", top);
     endWith(game.magenta, false, 10);
@@ -291,7 +291,7 @@ TEST_F(RoundEnd, AQuotedNameFromTheFileIsWrittenBackSoTheTableStaysInPlace) {
 }
 
 TEST_F(RoundEnd, TheNameIsTypedBesideTheWormsTotal) {
-    folder.write("vorpelix.top", tableFileBytes({5, 4, 3, 2, 1}));
+    folder.write("vorpelix.top", tableFileBytes(tableOfScores({5, 4, 3, 2, 1})));
     endWith(game.magenta, false, 10);
     endWith(game.cyan, true, 40);
     headlessKey(keyEscape, 0); // keep the prompt on screen: read it before the name is typed
@@ -307,7 +307,7 @@ TEST_F(RoundEnd, TheNameIsTypedBesideTheWormsTotal) {
 }
 
 TEST_F(RoundEnd, WhenOnlyTheCyanWormDiedOnlyItIsAskedForItsName) {
-    folder.write("vorpelix.top", tableFileBytes({5, 4, 3, 2, 1}));
+    folder.write("vorpelix.top", tableFileBytes(tableOfScores({5, 4, 3, 2, 1})));
     endWith(game.magenta, false, 40);
     endWith(game.cyan, true, 40);
     EXPECT_THROW(endRound(game), HeadlessStarved); // stops at the prompt, waiting for the name

@@ -50,7 +50,8 @@ class GamepadGame : public ::testing::Test {
     void SetUp() override {
         openHost();
         prepareGameFolder(folder);
-        folder.write("vorpelix.top", tableFileBytes({0, 0, 0, 0, 0})); // both worms enter
+        folder.write("vorpelix.top",
+                     tableFileBytes(tableOfScores({0, 0, 0, 0, 0}))); // both worms enter
     }
     void TearDown() override {
         if (game.valid() && game.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
