@@ -286,7 +286,7 @@ TEST_F(ComputerRoundEnd, AComputerWormIsNeverOfferedTheTable) {
     // A name prompt would take the one ENTER as the name and leave the round end waiting.
     EXPECT_TRUE(restartsWith({keyEnter}));
     EXPECT_EQ(headlessScriptedKeysLeft() + headlessBufferedKeys(), 0);
-    EXPECT_EQ(folder.read("vorpelix.top"), tableFileBytes({50, 40, 30, 20, 10}));
+    EXPECT_EQ(folder.read("vorpelix.top"), tableFileBytes(tableOfScores({50, 40, 30, 20, 10})));
     EXPECT_EQ(folder.read("vorpelix.scr"), scoreFileBytes(12, 0));
 }
 
@@ -317,7 +317,7 @@ TEST_F(ComputerRoundEnd, TheDemonstrationPressesEnterItselfAfterAPause) {
     EXPECT_TRUE(restartsWith({}));
     EXPECT_GE(headlessClock() - before, 1.5 + 3.0) << "the results stay a few seconds";
     EXPECT_LE(headlessClock() - before, 1.5 + 10.0);
-    EXPECT_EQ(folder.read("vorpelix.top"), tableFileBytes({50, 40, 30, 20, 10}));
+    EXPECT_EQ(folder.read("vorpelix.top"), tableFileBytes(tableOfScores({50, 40, 30, 20, 10})));
 }
 
 TEST_F(ComputerRoundEnd, EscEndsTheDemonstration) {
@@ -336,7 +336,7 @@ TEST_F(Computer, TheDemonstrationPlaysRoundAfterRoundWithoutAKey) {
     long starts = std::count(headlessMusicTexts().begin(), headlessMusicTexts().end(), "mbmlt255");
     EXPECT_GE(starts, 3) << "the demonstration went on to new rounds by itself";
     EXPECT_GE(headlessPollCount(), 800'000);
-    EXPECT_EQ(folder.read("vorpelix.top"), tableFileBytes({50, 40, 30, 20, 10}));
+    EXPECT_EQ(folder.read("vorpelix.top"), tableFileBytes(tableOfScores({50, 40, 30, 20, 10})));
     EXPECT_EQ(folder.read("vorpelix.scr"), scoreFileBytes(0, 0));
 }
 } // namespace
