@@ -8,11 +8,13 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 constexpr int floorAttribute = 8;
@@ -79,26 +81,14 @@ void chunk(std::vector<std::uint8_t>& png, const char* type,
     putBigEndian(png, crc32(png.data() + start, png.size() - start));
 }
 
-// A zlib stream of stored (uncompressed) blocks: the package's compression does the rest.
-std::vector<std::uint8_t> zlibStored(const std::vector<std::uint8_t>& data) {
-    std::vector<std::uint8_t> out = {0x78, 0x01};
-    std::size_t at = 0;
-    do {
-        std::size_t length = std::min<std::size_t>(data.size() - at, 65535);
-        out.push_back(at + length == data.size());
-        out.push_back(std::uint8_t(length));
-        out.push_back(std::uint8_t(length >> 8));
-        out.push_back(std::uint8_t(~length));
-        out.push_back(std::uint8_t(~length >> 8));
-        out.insert(out.end(), data.begin() + long(at), data.begin() + long(at + length));
-        at += length;
-    } while (at < data.size());
-    std::uint32_t a = 1, b = 0;
-    for (std::uint8_t byte : data) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
+std::vector<std::uint8_t> deflated(const std::vector<std::uint8_t>& data) {
+    uLongf length = compressBound(uLong(data.size()));
+    std::vector<std::uint8_t> out(length);
+    if (compress2(out.data(), &length, data.data(), uLong(data.size()), 9) != Z_OK) {
+        std::cerr << "icongen: compression failed\n";
+        std::exit(1);
     }
-    putBigEndian(out, (b << 16) | a);
+    out.resize(length);
     return out;
 }
 
@@ -114,7 +104,7 @@ std::vector<std::uint8_t> png(Tile tile, int size) {
     alpha[transparent] = 0;
     chunk(out, "PLTE", palette);
     chunk(out, "tRNS", alpha);
-    chunk(out, "IDAT", zlibStored(iconRows(tile, size)));
+    chunk(out, "IDAT", deflated(iconRows(tile, size)));
     chunk(out, "IEND", {});
     return out;
 }
