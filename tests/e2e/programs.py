@@ -163,6 +163,11 @@ class Run:
         parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
         self.args = parser.parse_args()
         self.name = name
+        # Before anything is touched, so that a skipped run leaves the artifacts of the last one.
+        missing = [tool for tool in ("Xvfb", "xdotool", "import") if not shutil.which(tool)]
+        if missing:
+            log(f"{name}: skipped, {' and '.join(missing)} not installed (tools/packages-test.txt)")
+            sys.exit(SKIPPED)
         self.build = os.path.abspath(self.args.build)
         self.artifacts = os.path.join(self.build, "e2e-artifacts", name)
         shutil.rmtree(self.artifacts, ignore_errors=True)  # what a failed run before left
@@ -218,10 +223,6 @@ class Run:
 
     def main(self, scenarios):
         """Runs the scenarios in order; exit status 0 when all passed."""
-        missing = [tool for tool in ("Xvfb", "xdotool", "import") if not shutil.which(tool)]
-        if missing:
-            log(f"{self.name}: skipped, {' and '.join(missing)} not installed (tools/packages-test.txt)")
-            sys.exit(SKIPPED)
         signal.signal(signal.SIGALRM, self._timeout)
         signal.signal(signal.SIGTERM, self._timeout)
         signal.alarm(int(self.args.timeout))
