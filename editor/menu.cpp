@@ -16,6 +16,14 @@ bool fileNameAllowed(const std::string& fileName) {
     return true;
 }
 
+// Mended: "METSA.VRX" could not be opened as metsa, and a save made a second file "METSA.vrx"
+// beside it. An existing file of the name in any letter case is taken, as the game takes it.
+std::string existingFileName(const std::string& fileName) {
+    for (std::string name = findFirstFile("*.vrx"); !name.empty(); name = findNextFile())
+        if (upperCase(name) == upperCase(fileName)) return name;
+    return fileName;
+}
+
 // The key that answers a message; waitKeys(1) would leave an arrow's scan code behind, to be
 // taken as a key of its own by whatever reads the keyboard next.
 void waitForAnyKey() {
@@ -88,6 +96,7 @@ void saveLevel(EditorState& state) {
     saved.levelTitle = readKeyboardLine().substr(0, levelTitleLimit);
     std::string fileName = composedFileName(typed);
     if (!fileNameAllowed(fileName)) return reportFileTrouble(fileName, cannotSave);
+    fileName = existingFileName(fileName);
     try {
         writeLevelFile(fileName, saved);
     } catch (const FileFailure&) {
@@ -111,6 +120,7 @@ void openLevel(EditorState& state) {
 void loadLevelFile(EditorState& state, const std::string& name) {
     std::string fileName = composedFileName(name);
     if (!fileNameAllowed(fileName)) return reportFileTrouble(fileName, cannotOpen);
+    fileName = existingFileName(fileName);
     LevelFile read;
     try {
         read = readLevelFile(fileName);

@@ -1,5 +1,6 @@
 // The level sequence and the round loop.
 #include "game.h"
+#include "highScores.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -97,7 +98,18 @@ bool roundOver(const Game& game) {
     return out(game.magenta) && out(game.cyan);
 }
 
+// Mended: a folder the game cannot write, or a missing table, came to light only at the round end,
+// after a whole round played for nothing. Both files are read and tried, unchanged, at the start.
+void checkScoreFiles() {
+    int magenta = 0, cyan = 0;
+    readRunningScores(magenta, cyan);
+    loadHighScores();
+    checkWritable("vorpelix.scr");
+    checkWritable("vorpelix.top");
+}
+
 void prepareRound(Game& game) {
+    checkScoreFiles();
     prepareScreen();
     buildTileBank(game.bank, gameTiles());
     clearScreen();

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -44,7 +46,12 @@ template <typename Body> int runProgram(Body body) {
         return platformFinish(ProgramExit{0, ""});
     } catch (const ProgramExit& end) {
         return platformFinish(end);
-    } catch (const FileFailure& failure) { return platformFinish(ProgramExit{1, failure.message}); }
+    } catch (const FileFailure& failure) {
+        return platformFinish(ProgramExit{1, failure.message});
+    } catch (const std::bad_alloc&) {
+        // Mended: running out of memory aborted the program without a word.
+        return platformFinish(ProgramExit{1, "out of memory"});
+    } catch (const std::exception& error) { return platformFinish(ProgramExit{1, error.what()}); }
 }
 
 // Screen
@@ -129,6 +136,9 @@ std::string findNextFile();
 void printFileList(const std::string& mask);
 void openForReading(const std::string& name);
 void openForWriting(const std::string& name);
+// Fails as a later write of the file would (a folder or a file that may not be written), without
+// changing anything.
+void checkWritable(const std::string& name);
 std::string readTextItem();
 int readNumber();
 void writeText(const std::string& text);

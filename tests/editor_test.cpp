@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <sys/stat.h>
 
 namespace {
 using Rows = std::array<std::string, levelSize>;
@@ -842,6 +843,71 @@ TEST_F(Editor, SaveThatFailsLeavesTheLevelAndTheFolderAsTheyWere) {
         EXPECT_EQ(listing(), before);
         EXPECT_FALSE(std::filesystem::exists(here.path().parent_path() / "x.vrx"));
     }
+}
+
+TEST_F(Editor, AFileIsOpenedAndSavedUnderItsOwnNameInAnyLetterCase) {
+    folder.write("METSA.VRX", levelBytes(mixedRows(), "Mets\x84"));
+    for (const char* typed : {"metsa", "Metsa", "METSA"}) {
+        SCOPED_TRACE(typed);
+        commandLine({typed});
+        press(keyEscape);
+        runUntilWaiting();
+        EXPECT_TRUE(copyShows(mixedRows()));
+        expectMenu("Mets\x84");
+    }
+    Rows painted = mixedRows();
+    painted[0][0] = '#';
+    commandLine();
+    open("metsa");
+    press("5"), press(keyEscape), press("1"), type("metsa\r"), type("Uusi\r");
+    runUntilWaiting();
+    EXPECT_TRUE(showsText(28, 1, "tallennettu nimell\x84 METSA.VRX.", 7));
+    EXPECT_EQ(folder.read("METSA.VRX"), levelBytes(painted, "Uusi"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"METSA.VRX"}) << "no second file, nothing left";
+}
+
+TEST_F(Editor, ASpecialOrHugeFileCannotBeOpenedAndTheLevelStays) {
+    ASSERT_EQ(mkfifo((folder.path() / "putki.vrx").c_str(), 0644), 0);
+    folder.write("valtava.vrx", "");
+    std::filesystem::resize_file((folder.path() / "valtava.vrx"), std::uintmax_t(40) << 30);
+    folder.write("vanha.vrx", levelBytes(mixedRows(), "Vanha"));
+    for (const char* name : {"putki", "valtava"}) {
+        SCOPED_TRACE(name);
+        commandLine({"vanha"});
+        open(name);
+        runUntilWaiting();
+        std::string message = "tiedostoa " + std::string(name) + ".vrx ei voi avata.";
+        int row = rowStartingWith(message, 25);
+        ASSERT_GT(row, 0);
+        commandLine({"vanha"});
+        open(name), press(" "), press(keyEscape);
+        runUntilWaiting();
+        EXPECT_TRUE(copyShows(mixedRows()));
+        expectMenu("Vanha");
+    }
+}
+
+TEST_F(Editor, ASaveOverALinkWritesWhereItPointsAndKeepsTheMode) {
+    std::filesystem::create_directory(folder.path() / "tasot");
+    folder.write("tasot/oma.vrx", levelBytes(mixedRows(), "Oma"));
+    chmod((folder.path() / "tasot/oma.vrx").c_str(), 0640);
+    std::filesystem::create_symlink("tasot/oma.vrx", folder.path() / "oma.vrx");
+    Rows painted = mixedRows();
+    painted[0][0] = '#';
+    commandLine({"oma"});
+    press("5"), save("oma", "Oma 2");
+    runUntilWaiting();
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "oma.vrx"));
+    EXPECT_EQ(folder.read("tasot/oma.vrx"), levelBytes(painted, "Oma 2"));
+    EXPECT_EQ(std::filesystem::status(folder.path() / "tasot/oma.vrx").permissions(),
+              std::filesystem::perms(0640));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path() / "tasot"),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no temporary file is left";
 }
 
 TEST_F(Editor, DialoguePastTheLastRowScrollsAndEditingGoesOn) {

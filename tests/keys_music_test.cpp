@@ -49,6 +49,24 @@ TEST_F(Keys, LineInputEchoesAndBackspaceRemovesFromLineAndScreen) {
     EXPECT_EQ(litIn(33), 0); // nothing left where "x" was echoed and then removed... then ä
 }
 
+TEST_F(Keys, ALineStopsTakingCharactersAtTheEndOfItsRowSoNothingScrolls) {
+    setGraphicsMode();
+    setTextColor(15);
+    moveTextCursor(1, 1);
+    printText("tulokset"); // what a scroll would push away
+    moveTextCursor(textRows - 1, 30);
+    long poll = 0; // one key at a time, as a flood that the buffer keeps up with
+    for (int i = 0; i < 5000; ++i) headlessKey("a", poll++);
+    for (const std::string& key : {keyBackspace, std::string("b"), std::string("c"), keyEnter})
+        headlessKey(key, poll++);
+    // Columns 30 to 80 hold 51 characters; the last one typed in the full row is replaced.
+    EXPECT_EQ(readKeyboardLine(), std::string(50, 'a') + "b");
+    int litInFirstRow = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 64; ++x) litInFirstRow += pixelAt(x, y) == 15;
+    EXPECT_GT(litInFirstRow, 0) << "the screen scrolled";
+}
+
 TEST_F(Keys, BackspaceOnAnEmptyLineDoesNothing) {
     setGraphicsMode();
     headlessKey(keyBackspace);

@@ -78,6 +78,43 @@ TEST_P(WriteFaults, TheEditorKeepsTheLevelAndTheOldFile) {
     EXPECT_EQ(folder.read("vanha.vrx"), old);
 }
 
+// The game as a user without rights (nobody, when the tests run as root), with no keys: it must
+// end before any round, naming `file`.
+void startGameAsUserWithoutRights(const char* file) {
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(99);
+    headlessReset();
+    try {
+        runGame();
+    } catch (const FileFailure& failure) {
+        std::fprintf(stderr, "%s\n", failure.message.c_str());
+        bool named =
+            failure.message.find(std::string("cannot write '") + file + "'") != std::string::npos;
+        _exit(named && !headlessGraphicsMode() ? 3 : 4);
+    } catch (...) { _exit(5); }
+    _exit(6);
+}
+
+using StartChecks = PlatformTest;
+
+TEST_F(StartChecks, AFolderOrTableTheGameCannotWriteEndsItBeforeTheRound) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    prepareGameFolder(folder, 25, 17);
+    chmod(folder.path().c_str(), 0555);
+    EXPECT_EXIT(startGameAsUserWithoutRights("vorpelix.scr"), ::testing::ExitedWithCode(3),
+                "cannot write 'vorpelix.scr'");
+    // A table made read-only on purpose, in a folder anyone may write: it is not replaced.
+    chmod(folder.path().c_str(), 0777);
+    chmod((folder.path() / "vorpelix.scr").c_str(), 0666);
+    chmod((folder.path() / "vorpelix.top").c_str(), 0444);
+    EXPECT_EXIT(startGameAsUserWithoutRights("vorpelix.top"), ::testing::ExitedWithCode(3),
+                "cannot write 'vorpelix.top': Permission denied");
+    chmod(folder.path().c_str(), 0755);
+    EXPECT_EQ(folder.read("vorpelix.scr"), scoreFileBytes(25, 17));
+    EXPECT_EQ(folder.read("vorpelix.top"), tableFileBytes({50, 40, 30, 20, 10}));
+    EXPECT_EQ(std::filesystem::status(folder.path() / "vorpelix.top").permissions(),
+              std::filesystem::perms(0444));
+}
+
 INSTANTIATE_TEST_SUITE_P(Faults, WriteFaults,
                          ::testing::Values(Fault::FullDisk, Fault::ReadOnlyFolder),
                          [](const auto& info) {

@@ -7,10 +7,17 @@
 #include "platform.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <mutex>
+#include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -102,25 +109,166 @@ bool maskMatches(const std::string& mask, const std::string& name) {
     return (mask[0] == '?' || mask[0] == name[0]) && maskMatches(mask.substr(1), name.substr(1));
 }
 
+// Files larger than this are refused unread: real ones are a few hundred bytes, and reading a
+// huge one whole would take all memory.
+constexpr off_t largestFile = 1 << 20;
+
+// Names of files being written: ".NAME.PID.XXXXXX.vorpelix-new" beside the file they replace.
+const std::string temporarySuffix = ".vorpelix-new";
+
+std::mutex writeLock;
+std::condition_variable writeDone;
+bool writeRunning = false;
+bool writesHeld = false;
+
+// Marks one whole write, so that a close or a signal lets it finish.
+struct WriteInProgress {
+    WriteInProgress() {
+        std::unique_lock lock(writeLock);
+        writeDone.wait(lock, [] { return !writesHeld; });
+        writeRunning = true;
+    }
+    ~WriteInProgress() {
+        std::lock_guard lock(writeLock);
+        writeRunning = false;
+        writeDone.notify_all();
+    }
+};
+
+namespace fs = std::filesystem;
+
+// Mended: a save replaced a symbolic link by a plain file; it now writes where the link points.
+fs::path followLinks(fs::path path) {
+    std::error_code error;
+    for (int hops = 0; hops < 40 && fs::is_symlink(path, error); ++hops) {
+        fs::path target = fs::read_symlink(path, error);
+        if (error) break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return path;
+}
+
+struct WriteTarget {
+    fs::path path;
+    bool exists = false;
+    mode_t mode = 0;
+};
+
+// Where a write of `name` lands, or the failure that the write would meet.
+WriteTarget writeTarget(const std::string& name) {
+    if (name.empty()) fail("write", name, "empty file name");
+    WriteTarget target{followLinks(hostPath(name))};
+    struct stat old {};
+    if (stat(target.path.c_str(), &old) == 0) {
+        if (S_ISDIR(old.st_mode)) fail("write", name, "it is a folder");
+        if (!S_ISREG(old.st_mode)) fail("write", name, "it is not a regular file");
+        // Mended: a file the user may not write (say one made read-only on purpose) was replaced.
+        if (access(target.path.c_str(), W_OK) != 0) fail("write", name, std::strerror(errno));
+        target.exists = true;
+        target.mode = old.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        fail("write", name, std::strerror(errno));
+    }
+    fs::path folder = target.path.parent_path().empty() ? "." : target.path.parent_path();
+    if (access(folder.c_str(), W_OK | X_OK) != 0) fail("write", name, std::strerror(errno));
+    return target;
+}
+
+std::string randomLetters() {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device source;
+    std::string out;
+    for (int i = 0; i < 6; ++i) out += letters[source() % 36];
+    return out;
+}
+
+// A new file of a name nobody else uses, never opened through a link or onto a folder.
+int createTemporary(const fs::path& target, mode_t mode, fs::path& temporary) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = target.parent_path() /
+                    ("." + target.filename().string() + "." + std::to_string(getpid()) + "." +
+                     randomLetters() + temporarySuffix);
+        int fd =
+            open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    for (size_t done = 0; done < bytes.size();) {
+        ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return false;
+        done += size_t(wrote);
+    }
+    return true;
+}
+
 void writeWholeFile(const std::string& name, const std::string& bytes) {
-    std::string path = hostPath(name);
-    std::string temporary = "." + path + ".new";
-    FILE* out = std::fopen(temporary.c_str(), "wb");
-    if (!out) fail("write", name, std::strerror(errno));
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    written = std::fflush(out) == 0 && written;
-    written = fsync(fileno(out)) == 0 && written;
+    WriteInProgress marked;
+    WriteTarget target = writeTarget(name);
+    fs::path temporary;
+    int fd = createTemporary(target.path, target.exists ? 0600 : 0666, temporary);
+    if (fd < 0) fail("write", name, std::strerror(errno));
+    // Mended: the new file came back as 0644 whatever the old one's mode was.
+    bool written =
+        writeAll(fd, bytes) && (!target.exists || fchmod(fd, target.mode) == 0) && fsync(fd) == 0;
     int error = errno;
-    written = std::fclose(out) == 0 && written;
-    if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return;
-    error = errno ? errno : error;
-    std::remove(temporary.c_str());
+    written = close(fd) == 0 && written;
+    if (written && std::rename(temporary.c_str(), target.path.c_str()) == 0) return;
+    error = written ? errno : error;
+    unlink(temporary.c_str());
     fail("write", name, std::strerror(error));
+}
+
+// A file name that only createTemporary makes, and the process that made it.
+bool isOurTemporary(const std::string& file, pid_t& maker) {
+    if (file.size() < temporarySuffix.size() + 12 || file[0] != '.' ||
+        file.compare(file.size() - temporarySuffix.size(), std::string::npos, temporarySuffix))
+        return false;
+    std::string stem = file.substr(0, file.size() - temporarySuffix.size());
+    size_t lettersAt = stem.size() - 6;
+    if (stem[lettersAt - 1] != '.') return false;
+    for (size_t i = lettersAt; i < stem.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(stem[i]))) return false;
+    size_t pidAt = stem.rfind('.', lettersAt - 2);
+    if (pidAt == std::string::npos || pidAt == 0 || pidAt + 1 >= lettersAt - 1) return false;
+    std::string digits = stem.substr(pidAt + 1, lettersAt - 2 - pidAt);
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    maker = pid_t(std::stol(digits));
+    return true;
 }
 } // namespace
 
 void files::setCommandTail(const std::string& text) {
     tail = text.substr(std::min(text.find_first_not_of(' '), text.size()));
+}
+
+void files::removeLeftTemporaries() {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(".", error)) {
+        pid_t maker = 0;
+        std::error_code kindError;
+        if (!isOurTemporary(entry.path().filename().string(), maker) ||
+            !entry.is_regular_file(kindError) || entry.is_symlink(kindError))
+            continue;
+        // Left by a program that has ended (a crash, a kill, a power loss): never by a running one.
+        if (maker == getpid() || (kill(maker, 0) != 0 && errno == ESRCH))
+            fs::remove(entry.path(), kindError);
+    }
+}
+
+void files::holdWrites() {
+    std::unique_lock lock(writeLock);
+    writeDone.wait(lock, [] { return !writeRunning; });
+    writesHeld = true;
+}
+
+bool files::writing() {
+    std::lock_guard lock(writeLock);
+    return writeRunning;
 }
 
 void files::reset() {
@@ -161,19 +309,38 @@ void printFileList(const std::string& mask) {
     if (onRow > 0) newLine();
 }
 
+// Mended: a FIFO or device in place of a file blocked the program in open; only regular files
+// are read, and a huge one is refused unread.
 void openForReading(const std::string& name) {
     channel = Channel{};
-    std::error_code error;
-    if (std::filesystem::is_directory(hostPath(name), error)) fail("open", name, "it is a folder");
-    FILE* in = std::fopen(hostPath(name).c_str(), "rb");
-    if (!in) fail("open", name, std::strerror(errno));
+    int fd = open(hostPath(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) fail("open", name, std::strerror(errno));
+    struct stat info {};
+    const char* refusal = fstat(fd, &info) != 0        ? std::strerror(errno)
+                          : S_ISDIR(info.st_mode)      ? "it is a folder"
+                          : !S_ISREG(info.st_mode)     ? "it is not a regular file"
+                          : info.st_size > largestFile ? "it is larger than 1 MiB"
+                                                       : nullptr;
+    if (refusal) {
+        close(fd);
+        fail("open", name, refusal);
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::string bytes;
     char block[65536];
-    for (size_t got; (got = std::fread(block, 1, sizeof block, in)) > 0;) bytes.append(block, got);
-    bool bad = std::ferror(in);
-    std::fclose(in);
-    if (bad) fail("read", name, "read error");
+    ssize_t got = 0;
+    while (bytes.size() <= size_t(largestFile) &&
+           ((got = read(fd, block, sizeof block)) > 0 || (got < 0 && errno == EINTR)))
+        if (got > 0) bytes.append(block, size_t(got));
+    int error = errno;
+    close(fd);
+    if (got < 0) fail("read", name, std::strerror(error));
+    if (bytes.size() > size_t(largestFile)) fail("open", name, "it is larger than 1 MiB");
     channel = Channel{Mode::Reading, name, std::move(bytes), 0, 0};
+}
+
+void checkWritable(const std::string& name) {
+    writeTarget(name);
 }
 
 void openForWriting(const std::string& name) {

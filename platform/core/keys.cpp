@@ -60,6 +60,13 @@ void eraseLastCharacter() {
     printText(" ");
     moveTextCursor(row, column);
 }
+
+// Mended: a long name ran past the end of its row and scrolled the screen (a flood of keys pushed
+// the round's results away); characters are taken only while they fit on the row. On the text
+// console before the graphics mode there is no row to run past.
+bool fitsOnTheRow() {
+    return !screen::state().graphicsMode || screen::state().textColumn <= textColumns;
+}
 } // namespace
 
 std::string readKeyboardLine(const std::string& prompt) {
@@ -74,7 +81,7 @@ std::string readKeyboardLine(const std::string& prompt) {
                 eraseLastCharacter();
             }
         } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 0x20 &&
-                   key[0] != 0x7F) {
+                   key[0] != 0x7F && fitsOnTheRow()) {
             line += key;
             printText(key);
         }

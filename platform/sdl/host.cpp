@@ -9,17 +9,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
+#include <fstream>
 #include <future>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 using sdlhost::Clock;
 
 // After a close, a program that has not ended by then (a long computation that calls no
-// keyboard, delay or music operation) is ended by the host. Files are written whole or not at
-// all, so this leaves none half-written.
+// keyboard, delay or music operation) is ended by the host, but never while it writes a file.
 constexpr auto closeGrace = std::chrono::seconds(2);
 
 struct Host {
@@ -63,9 +66,60 @@ void handleEvent(const SDL_Event& event) {
 }
 
 void endIfStuck(Clock::time_point now) {
-    if (hostSide.closedAt != Clock::time_point{} && !hostSide.finishing &&
-        now - hostSide.closedAt > closeGrace)
-        std::_Exit(0);
+    if (hostSide.closedAt == Clock::time_point{} || hostSide.finishing) return;
+    // Mended: a save on a slow disk was cut off 2 s after the close; the grace now starts when
+    // the write has ended.
+    if (files::writing()) hostSide.closedAt = now;
+    if (now - hostSide.closedAt <= closeGrace) return;
+    files::holdWrites();
+    std::_Exit(0);
+}
+
+// The processes this one started: the helper that SDL forks to show a message box.
+void endChildProcesses() {
+    DIR* processes = opendir("/proc");
+    if (!processes) return;
+    while (dirent* entry = readdir(processes)) {
+        pid_t pid = pid_t(std::atol(entry->d_name));
+        if (pid <= 0) continue;
+        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        size_t end = line.rfind(')');
+        if (end == std::string::npos) continue;
+        char state = 0;
+        long parent = 0;
+        if (std::sscanf(line.c_str() + end + 1, " %c %ld", &state, &parent) == 2 &&
+            parent == long(getpid()))
+            kill(pid, SIGKILL);
+    }
+    closedir(processes);
+}
+
+// Mended: SIGTERM, SIGINT and SIGHUP cut a file being written, and did nothing while a message
+// box was shown. They end the program once no file is being written, message box and all.
+void watchSignals(sigset_t endingSignals) {
+    int number = 0;
+    while (sigwait(&endingSignals, &number) != 0) {}
+    files::holdWrites();
+    endChildProcesses();
+    std::signal(number, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, number);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(number); // ends the process with the signal's own status
+    std::_Exit(128 + number);
+}
+
+// Every thread started later inherits the blocked signals, so only the watcher takes them.
+void startSignalWatcher() {
+    sigset_t endingSignals;
+    sigemptyset(&endingSignals);
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&endingSignals, number);
+    pthread_sigmask(SIG_BLOCK, &endingSignals, nullptr);
+    std::thread(watchSignals, endingSignals).detach();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 }
 
 void runEventLoop() {
@@ -164,6 +218,8 @@ void sdlhost::waitUntil(Clock::time_point deadline) {
 
 void platformStart(int argc, char** argv, const std::string& programName) {
     hostSide.programName = programName;
+    startSignalWatcher();
+    files::removeLeftTemporaries();
     std::string tail;
     for (int i = 1; i < argc; ++i) tail += (i > 1 ? " " : "") + std::string(argv[i]);
     files::setCommandTail(cp437::fromUtf8(tail));
@@ -174,8 +230,10 @@ int platformFinish(const ProgramExit& end) {
     if (!end.message.empty()) std::fprintf(stderr, "%s\n", messageLine(end.message).c_str());
     sdlhost::closeSpeaker();
     stopHost(end.message);
-    if (SDL_WasInit(0) != 0) SDL_Quit();
     std::fflush(stdout);
+    // SDL cannot be shut down under an audio library that never came back: end without it.
+    if (sdlhost::speakerStuck()) std::_Exit(end.status);
+    if (SDL_WasInit(0) != 0) SDL_Quit();
     return end.status;
 }
 

@@ -81,4 +81,5 @@ void showPointerAsAsked();
 
 // speaker.cpp, logic thread
 void closeSpeaker();
+bool speakerStuck(); // the sound device's opening never came back
 } // namespace sdlhost

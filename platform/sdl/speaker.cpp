@@ -1,5 +1,7 @@
 // The speaker: the notes of playMusic rendered by a square-wave voice on SDL's audio thread.
 // The device opens at the first notes; without one the music is silent but keeps its timing.
+// Mended: a sound server that accepts and never answers held the game inside the audio library at
+// its first sound. The device is opened on a thread of its own, waited for at most openLimit.
 #include "sdlhost.h"
 
 #include "../core/host.h"
@@ -7,7 +9,11 @@
 #include "platform.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <dlfcn.h>
+#include <future>
+#include <thread>
 
 namespace {
 using sdlhost::Clock;
@@ -15,8 +21,11 @@ using sdlhost::Clock;
 // About 11 ms: a sound effect starts right at the end of its tick.
 constexpr int bufferSamples = 512;
 
+constexpr auto openLimit = std::chrono::seconds(3);
+
 struct Speaker {
     bool tried = false;
+    bool openerStuck = false; // the opening thread never came back: leave SDL's audio alone
     SDL_AudioDeviceID device = 0;
     squarewave::Voice voice;       // used under the device lock: SDL's audio thread renders it
     Clock::time_point silentEnd{}; // without a device: when the music queued so far would end
@@ -46,9 +55,8 @@ void quietenAlsa() {
     dlclose(alsa);
 }
 
-void openDevice() {
-    speaker.tried = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+SDL_AudioDeviceID openDevice() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
     quietenAlsa();
     SDL_AudioSpec wanted{};
     wanted.freq = squarewave::sampleRate;
@@ -56,12 +64,36 @@ void openDevice() {
     wanted.channels = 1;
     wanted.samples = bufferSamples;
     wanted.callback = fill;
-    speaker.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-    if (speaker.device == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    if (device == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return device;
+}
+
+// The opener's result, shared with it (it may outlive the wait).
+struct Opening {
+    std::promise<SDL_AudioDeviceID> device;
+};
+
+void openSpeaker() {
+    speaker.tried = true;
+    auto opening = std::make_shared<Opening>();
+    auto result = opening->device.get_future();
+    std::thread([opening] {
+        opening->device.set_value(openDevice());
+        SDL_TLSCleanup(); // SDL keeps per-thread data, and it did not start this thread
+    }).detach();
+    auto giveUp = Clock::now() + openLimit;
+    while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        sdlhost::throwIfQuit();
+        if (Clock::now() < giveUp) continue;
+        speaker.openerStuck = true;
+        std::fprintf(stderr,
+                     "%s: the sound device did not open within %d s; playing without sound\n",
+                     sdlhost::programName().c_str(), int(openLimit.count()));
         return;
     }
-    SDL_PauseAudioDevice(speaker.device, 0);
+    speaker.device = result.get();
+    if (speaker.device) SDL_PauseAudioDevice(speaker.device, 0);
 }
 
 std::int64_t renderedSamples() {
@@ -109,11 +141,15 @@ void playSilently(const std::vector<music::Note>& notes, bool foreground) {
 void host::queueNotes(const std::string&, const std::vector<music::Note>& notes, bool foreground) {
     sdlhost::throwIfQuit();
     if (notes.empty()) return;
-    if (!speaker.tried) openDevice();
+    if (!speaker.tried) openSpeaker();
     if (speaker.device)
         playOnDevice(notes, foreground);
     else
         playSilently(notes, foreground);
+}
+
+bool sdlhost::speakerStuck() {
+    return speaker.openerStuck;
 }
 
 void sdlhost::closeSpeaker() {

@@ -181,6 +181,16 @@ bool realDisplay() {
     std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     return (driver != "offscreen" && driver != "dummy") || SDL_getenv("SDL_VIDEODRIVER");
 }
+
+std::string displaysTried() {
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if (!x11 && !wayland) return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    std::string tried;
+    if (x11) tried = "DISPLAY=" + std::string(x11);
+    if (wayland) tried += (tried.empty() ? "" : ", ") + ("WAYLAND_DISPLAY=" + std::string(wayland));
+    return "tried " + tried;
+}
 } // namespace
 
 int sdlhost::fittingScale(int usableWidth, int usableHeight) {
@@ -191,7 +201,7 @@ std::string sdlhost::openWindow() {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0"); // a window like the others
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();
     view.videoStarted = true;
-    if (!realDisplay()) return "no display found";
+    if (!realDisplay()) return "no display found (" + displaysTried() + ")";
     // X11's shared-memory images show just the changed rows, where SDL's default there (a
     // texture of the whole window, drawn with OpenGL) costs a full frame each time.
     if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)

@@ -1,0 +1,212 @@
+// A hostile or unlucky game folder: huge and special files in place of the game's files, links,
+// modes, temporary files left by a crash, a folder that cannot be written. Nothing is lost,
+// nothing hangs, and every refusal says why.
+#include "files.h"
+#include "game_support.h"
+#include "highScores.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+namespace fs = std::filesystem;
+using HostileFolder = PlatformTest;
+
+const std::string hugeReason = "it is larger than 1 MiB";
+const std::string specialReason = "it is not a regular file";
+
+std::string failureOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const FileFailure& failure) { return failure.message; }
+    return "";
+}
+
+void makeSparse(const TemporaryFolder& folder, const std::string& name, off_t size) {
+    int fd = open((folder.path() / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    close(fd);
+}
+
+// Every file of the folder that a write left behind, hidden ones included.
+std::vector<std::string> leftovers(const TemporaryFolder& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        if (entry.path().filename().string().find("vorpelix-new") != std::string::npos)
+            found.push_back(entry.path().filename().string());
+    return found;
+}
+
+std::string chosenLevel(const std::vector<std::string>& arguments) {
+    headlessReset(startWith(arguments));
+    Game game;
+    readCommandLine(game);
+    chooseLevel(game);
+    return game.levelNames[game.levelIndex - 1];
+}
+
+// Ends the game through ESC at the first poll; the message, or "" when it ended without one.
+std::string quitMessage() {
+    headlessReset();
+    headlessKey(keyEscape, 0);
+    try {
+        runGame();
+    } catch (const ProgramExit& end) { return end.message; } catch (const FileFailure& failure) {
+        return failure.message;
+    }
+    return "";
+}
+
+TEST_F(HostileFolder, HugeFilesAreRefusedUnreadAndSmallOnesStillRead) {
+    prepareGameFolder(folder);
+    const off_t huge = off_t(40) << 30; // sparse: no disk space, no time
+    makeSparse(folder, "zzz.vrx", huge);
+    EXPECT_EQ(chosenLevel({"/K:zzz"}), "only.vrx");
+    EXPECT_EQ(failureOf([] { readLevelFile("zzz.vrx"); }), "cannot open 'zzz.vrx': " + hugeReason);
+    EXPECT_EQ(fs::file_size(folder.path() / "zzz.vrx"), uintmax_t(huge));
+
+    // Just below the limit the file is read as ever: the level is played, the rest ignored.
+    std::string nearlyMegabyte = levelFileBytes(levelRows(), "Iso");
+    nearlyMegabyte += std::string((1 << 20) - nearlyMegabyte.size(), '.');
+    folder.write("iso.vrx", nearlyMegabyte);
+    EXPECT_EQ(chosenLevel({"/K:iso"}), "iso.vrx");
+
+    makeSparse(folder, "vorpelix.scr", off_t(1 << 20) + 1);
+    EXPECT_EQ(quitMessage(), "cannot open 'vorpelix.scr': " + hugeReason);
+}
+
+TEST_F(HostileFolder, AFifoOrFolderInPlaceOfAFileIsRefusedWithoutWaiting) {
+    prepareGameFolder(folder);
+    ASSERT_EQ(mkfifo((folder.path() / "putki.vrx").c_str(), 0644), 0);
+    // A level swapped for a FIFO after the scan: opening it must not wait for a writer.
+    EXPECT_EQ(failureOf([] { readLevelFile("putki.vrx"); }),
+              "cannot open 'putki.vrx': " + specialReason);
+    EXPECT_EQ(chosenLevel({"/K:putki"}), "only.vrx");
+
+    struct Case {
+        std::string file;
+        bool fifo; // else a folder
+        std::string reason;
+    } cases[] = {{"vorpelix.scr", true, specialReason},
+                 {"vorpelix.top", true, specialReason},
+                 {"vorpelix.top", false, "it is a folder"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TemporaryFolder here;
+        prepareGameFolder(here);
+        fs::remove(here.path() / c.file);
+        if (c.fifo)
+            ASSERT_EQ(mkfifo((here.path() / c.file).c_str(), 0644), 0);
+        else
+            fs::create_directory(here.path() / c.file);
+        EXPECT_EQ(quitMessage(), "cannot open '" + c.file + "': " + c.reason);
+        EXPECT_EQ(fs::status(here.path() / c.file).type(),
+                  c.fifo ? fs::file_type::fifo : fs::file_type::directory);
+    }
+}
+
+TEST_F(HostileFolder, AWriteGoesThroughALinkAndKeepsTheFilesMode) {
+    prepareGameFolder(folder, 25, 17);
+    fs::create_directory(folder.path() / "kept");
+    for (const char* name : {"vorpelix.scr", "vorpelix.top"}) {
+        fs::rename(folder.path() / name, folder.path() / "kept" / name);
+        fs::create_symlink(fs::path("kept") / name, folder.path() / name);
+    }
+    chmod((folder.path() / "kept" / "vorpelix.scr").c_str(), 0640);
+    EXPECT_EQ(quitMessage(), "");
+    EXPECT_TRUE(fs::is_symlink(folder.path() / "vorpelix.scr"));
+    EXPECT_EQ(folder.read("kept/vorpelix.scr"), scoreFileBytes(0, 0));
+    EXPECT_EQ(fs::status(folder.path() / "kept/vorpelix.scr").permissions(), fs::perms(0640));
+    EXPECT_TRUE(leftovers(folder).empty());
+
+    // The table, saved through its link and back, reads the same.
+    HighScoreTable table = loadHighScores();
+    saveHighScores(table);
+    EXPECT_TRUE(fs::is_symlink(folder.path() / "vorpelix.top"));
+    EXPECT_EQ(folder.read("kept/vorpelix.top"), tableFileBytes({50, 40, 30, 20, 10}));
+}
+
+TEST_F(HostileFolder, OddEntriesWhereTheOldTemporaryFileWentAreLeftAlone) {
+    prepareGameFolder(folder, 25, 17);
+    // What earlier versions named their temporary file: a link to a file, and a folder.
+    folder.write("elsewhere.txt", "not to be written");
+    fs::create_symlink("elsewhere.txt", folder.path() / ".vorpelix.scr.new");
+    fs::create_directory(folder.path() / ".vorpelix.top.new");
+    EXPECT_EQ(quitMessage(), "");
+    EXPECT_EQ(folder.read("vorpelix.scr"), scoreFileBytes(0, 0));
+    EXPECT_EQ(folder.read("elsewhere.txt"), "not to be written");
+    EXPECT_TRUE(fs::is_directory(folder.path() / ".vorpelix.top.new"));
+    saveHighScores(loadHighScores());
+    EXPECT_EQ(folder.read("vorpelix.top"), tableFileBytes({50, 40, 30, 20, 10}));
+    EXPECT_TRUE(leftovers(folder).empty());
+}
+
+pid_t endedProcess() {
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST_F(HostileFolder, TemporaryFilesOfEndedProgramsGoAtTheNextStartAndNothingElse) {
+    std::string dead = std::to_string(endedProcess());
+    std::string alive = std::to_string(getppid()); // still running: its write may be under way
+    std::vector<std::string> gone = {".vorpelix.scr." + dead + ".a1b2c3.vorpelix-new",
+                                     ".taso.vrx." + dead + ".zzzzzz.vorpelix-new"};
+    std::vector<std::string> kept = {".vorpelix.scr." + alive + ".a1b2c3.vorpelix-new",
+                                     ".vorpelix.scr.new",
+                                     "vorpelix.scr." + dead + ".a1b2c3.vorpelix-new",
+                                     ".vorpelix.scr." + dead + ".a1b2.vorpelix-new",
+                                     ".vorpelix.scr.x" + dead + ".a1b2c3.vorpelix-new",
+                                     "muistiinpanot.txt"};
+    for (const auto& name : gone) folder.write(name, "cut");
+    for (const auto& name : kept) folder.write(name, "keep");
+    fs::create_symlink("muistiinpanot.txt",
+                       folder.path() / (".x." + dead + ".abcdef.vorpelix-new"));
+    files::removeLeftTemporaries();
+    for (const auto& name : gone) EXPECT_FALSE(folder.exists(name)) << name;
+    for (const auto& name : kept) EXPECT_EQ(folder.read(name), "keep") << name;
+    EXPECT_TRUE(fs::is_symlink(folder.path() / (".x." + dead + ".abcdef.vorpelix-new")));
+}
+
+TEST_F(HostileFolder, TheGameEndsAtTheStartWhenTheTableIsMissingOrBroken) {
+    struct Case {
+        std::string label, table, message;
+    } cases[] = {
+        {"missing", "", "cannot open 'vorpelix.top': No such file or directory"},
+        {"four entries", tableFileBytes({5, 4, 3, 2, 1}).substr(0, 4 * 32), "vorpelix.top"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TemporaryFolder here;
+        prepareGameFolder(here, 25, 17);
+        if (c.table.empty())
+            fs::remove(here.path() / "vorpelix.top");
+        else
+            here.write("vorpelix.top", c.table);
+        headlessReset();
+        try {
+            runGame();
+            ADD_FAILURE() << "the game went on";
+        } catch (const FileFailure& failure) {
+            EXPECT_NE(failure.message.find(c.message), std::string::npos) << failure.message;
+        } catch (const HeadlessStarved&) { ADD_FAILURE() << "a round was played"; }
+        EXPECT_FALSE(headlessGraphicsMode()) << "no round began";
+        EXPECT_EQ(here.read("vorpelix.scr"), scoreFileBytes(25, 17));
+    }
+}
+
+TEST_F(HostileFolder, ReadErrorsGiveTheSystemsReason) {
+    // Reading this file at its start fails with an I/O error.
+    EXPECT_EQ(failureOf([] { openForReading("/proc/self/mem"); }),
+              "cannot read '/proc/self/mem': Input/output error");
+}
+
+TEST(OutOfMemory, EndsTheProgramWithAMessageInsteadOfAnAbort) {
+    headlessReset();
+    EXPECT_EQ(runProgram([] { throw std::bad_alloc(); }), 1);
+}
+} // namespace

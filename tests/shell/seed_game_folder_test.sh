@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The launchers' preparation of the game folder (tools/seed-game-folder): shipped levels are
+# seeded once and never overwrite, bring back or double a player's file, even in a folder of
+# thousands of files; a broken environment gets one clear line naming the folder and
+# VORPELIX_HOME.
+#   seed_game_folder_test.sh SOURCE_FOLDER
+set -uo pipefail
+source_folder=$1
+seed=$source_folder/tools/seed-game-folder
+levels=$source_folder/levels
+work=$(mktemp -d)
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+failures=0
+
+check() { # description, then a command that must succeed
+  local what=$1
+  shift
+  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
+}
+
+run_seed() { # folder; prints nothing, keeps stdout and stderr in $work/out and $work/err
+  VORPELIX_HOME=$1 "$seed" "$levels" >"$work/out" 2>"$work/err"
+}
+
+# A player's edited shipped level among 5 000 other files stays as the player left it.
+folder=$work/crowded
+mkdir -p "$folder"
+run_seed "$folder"
+check "the first start seeds every shipped level" \
+  test "$(ls "$folder" | grep -c '\.vrx$')" -eq "$(ls "$levels" | grep -c '\.vrx$')"
+check "the folder is printed" test "$(cat "$work/out")" = "$folder"
+printf 'edited by the player\r\n' >"$folder/avoin.vrx"
+(cd "$folder" && for i in $(seq 1 5000); do : >"extra$i.txt"; done)
+for round in 1 2 3 4 5; do run_seed "$folder"; done
+check "an edited level survives five starts in a folder of 5 000 files" \
+  test "$(cat "$folder/avoin.vrx")" = $'edited by the player\r'
+
+# A level in another letter case counts as the shipped one; a deleted one stays deleted.
+mv "$folder/metsa.vrx" "$folder/METSA.VRX"
+rm "$folder/kivikko.vrx"
+run_seed "$folder"
+check "METSA.VRX keeps metsa.vrx from being seeded beside it" test ! -e "$folder/metsa.vrx"
+check "a deleted shipped level is not brought back" test ! -e "$folder/kivikko.vrx"
+rm "$folder/METSA.VRX"
+run_seed "$folder"
+check "nor is one deleted after a rename" test ! -e "$folder/metsa.vrx"
+
+# A folder seeded before the list existed: its levels count as seeded from now on.
+folder=$work/older
+mkdir -p "$folder"
+cp "$levels/avoin.vrx" "$folder/"
+run_seed "$folder"
+rm "$folder/avoin.vrx"
+run_seed "$folder"
+check "a level present before the list is listed and not brought back" test ! -e "$folder/avoin.vrx"
+check "the player's scores are never overwritten" test -s "$folder/vorpelix.scr"
+
+# Broken environments: status 1 and one line naming the folder and the variable.
+expect_refusal() { # description, expected text, then the environment to run with
+  local what=$1 expected=$2
+  shift 2
+  env "$@" "$seed" "$levels" >"$work/out" 2>"$work/err"
+  local status=$?
+  check "$what: status 1" test "$status" -eq 1
+  check "$what: one line" test "$(wc -l <"$work/err")" -eq 1
+  check "$what: says '$expected'" grep -qF -- "$expected" "$work/err"
+  check "$what: names the variable" grep -qE 'VORPELIX_HOME' "$work/err"
+  check "$what: no shell words" bash -c "! grep -qiE 'unbound|invalid option|line [0-9]' '$work/err'"
+}
+expect_refusal "HOME unset" "neither VORPELIX_HOME nor HOME is set" -u HOME -u VORPELIX_HOME -u XDG_DATA_HOME
+expect_refusal "VORPELIX_HOME=-x" "'-x' is not a full path" VORPELIX_HOME=-x
+expect_refusal "a literal ~" "begins with a ~" "VORPELIX_HOME=~/games"
+expect_refusal "a trailing line break" "line break" "VORPELIX_HOME=$work/nl
+"
+ln -s "$work/nowhere" "$work/dangling"
+expect_refusal "a dangling link" "does not exist" "VORPELIX_HOME=$work/dangling"
+: >"$work/plainfile"
+expect_refusal "a file in place of the folder" "is not a folder" "VORPELIX_HOME=$work/plainfile"
+if [ "$(id -u)" -ne 0 ] || command -v setpriv >/dev/null; then
+  mkdir -p "$work/lockedhome"
+  chmod 0555 "$work/lockedhome"
+  as_user=()
+  [ "$(id -u)" -eq 0 ] && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  chmod o+rx "$work"
+  "${as_user[@]}" env -u VORPELIX_HOME -u XDG_DATA_HOME HOME="$work/lockedhome" "$seed" "$levels" \
+    >"$work/out" 2>"$work/err"
+  check "an unwritable HOME: status 1" test $? -eq 1
+  check "an unwritable HOME: one line naming the folder and VORPELIX_HOME" \
+    grep -qE "cannot create the game folder '$work/lockedhome/.local/share/vorpelix'.*VORPELIX_HOME" "$work/err"
+fi
+
+echo "$failures failed"
+[ "$failures" -eq 0 ]
