@@ -118,6 +118,9 @@ void chooseLevel(Game& game); // scan, choose, load and check until a level is a
 // Everything from the chosen level to the first tick: the hidden screen, the tile bank, the
 // title picture when both running scores are 0, frame, playfield, calibration, and the worms
 // with the first item in view.
+// Reads both score files and tries that they can be written, ending the game as the round end
+// would if not.
+void checkScoreFiles();
 void prepareRound(Game& game);
 void drawFrame();
 void playTick(Game& game);

@@ -109,7 +109,6 @@ void checkScoreFiles() {
 }
 
 void prepareRound(Game& game) {
-    checkScoreFiles();
     prepareScreen();
     buildTileBank(game.bank, gameTiles());
     clearScreen();

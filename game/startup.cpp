@@ -90,6 +90,7 @@ void runGame() {
         Game game; // every start begins from nothing
         if (!startUp(game)) return;
         chooseLevel(game);
+        checkScoreFiles();
         prepareRound(game);
         playRound(game);
         if (game.quit || endRound(game) == AfterRound::End) return;
