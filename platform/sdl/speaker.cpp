@@ -25,6 +25,7 @@ constexpr auto openLimit = std::chrono::seconds(3);
 
 struct Speaker {
     bool tried = false;
+    std::thread opener;
     bool openerStuck = false; // the opening thread never came back: leave SDL's audio alone
     SDL_AudioDeviceID device = 0;
     squarewave::Voice voice;       // used under the device lock: SDL's audio thread renders it
@@ -69,29 +70,37 @@ SDL_AudioDeviceID openDevice() {
     return device;
 }
 
-// The opener's result, shared with it (it may outlive the wait).
-struct Opening {
-    std::promise<SDL_AudioDeviceID> device;
-};
+// The opener is left behind (detached) only when it does not come back; SDL's audio is then left
+// alone to the end. Otherwise it is joined before the device is used.
+void abandonOpener() {
+    speaker.openerStuck = true;
+    speaker.opener.detach();
+}
 
 void openSpeaker() {
     speaker.tried = true;
-    auto opening = std::make_shared<Opening>();
-    auto result = opening->device.get_future();
-    std::thread([opening] {
-        opening->device.set_value(openDevice());
+    std::promise<SDL_AudioDeviceID> opened;
+    auto result = opened.get_future();
+    speaker.opener = std::thread([promise = std::move(opened)]() mutable {
+        promise.set_value(openDevice());
         SDL_TLSCleanup(); // SDL keeps per-thread data, and it did not start this thread
-    }).detach();
+    });
     auto giveUp = Clock::now() + openLimit;
     while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
-        sdlhost::throwIfQuit();
+        try {
+            sdlhost::throwIfQuit();
+        } catch (const ProgramExit&) {
+            abandonOpener();
+            throw;
+        }
         if (Clock::now() < giveUp) continue;
-        speaker.openerStuck = true;
+        abandonOpener();
         std::fprintf(stderr,
                      "%s: the sound device did not open within %d s; playing without sound\n",
                      sdlhost::programName().c_str(), int(openLimit.count()));
         return;
     }
+    speaker.opener.join();
     speaker.device = result.get();
     if (speaker.device) SDL_PauseAudioDevice(speaker.device, 0);
 }

@@ -1,0 +1,208 @@
+#!/usr/bin/env python3
+"""Faults in a real run: a disk that takes seconds to flush (an LD_PRELOAD shim delays fsync)
+while the window is closed or SIGTERM or SIGHUP arrives; a temporary file left by a killed
+program; a signal while a message box is shown; a sound server that accepts and never answers.
+Every file must afterwards hold the bytes the write was to give it, and no temporary file may
+be left.
+
+    e2e_faults.py --build BUILD
+"""
+import glob
+import os
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+
+from e2elib import (EMPTY_ROWS, Run, check, editor_menu, editor_screen, folder_files, level_file,
+                    log, read_level_rows, scores_file, steer_both_off_the_edge, table_file,
+                    wait_round_start)
+
+FLUSH_SECONDS = 2.5  # longer than the 2 s the host gives a program after a close
+HIGH_TABLE = [(3, 50, "Mato Matikainen"), (3, 40, "Liisa Lierola"), (3, 30, "Kastemato"),
+              (3, 20, "Onni Onkimato"), (3, 10, "ei kukaan")]
+
+
+def slow_disk(run):
+    shim = os.path.join(run.build, "tests", "libslow_fsync.so")
+    check(os.path.exists(shim), f"no {shim}")
+    # Under AddressSanitizer its runtime would insist on coming first.
+    options = os.environ.get("ASAN_OPTIONS", "")
+    return {"LD_PRELOAD": shim, "SLOW_FSYNC_SECONDS": str(FLUSH_SECONDS),
+            "ASAN_OPTIONS": (options + ":" if options else "") + "verify_asan_link_order=0"}
+
+
+def temporaries(folder):
+    return sorted(name for name in os.listdir(folder) if name.endswith(".vorpelix-new"))
+
+
+def wait_for_write(folder, what, timeout=20):
+    """Waits until a write is being flushed: its temporary file is there."""
+    deadline = time.monotonic() + timeout
+    while not temporaries(folder):
+        check(time.monotonic() < deadline, f"no write of {what} began")
+        time.sleep(0.02)
+    log(f"writing: {temporaries(folder)}")
+    return time.monotonic()
+
+
+def check_files(folder, expected):
+    """Each named file holds its expected bytes; no temporary file is left."""
+    for name, data in expected.items():
+        got = open(os.path.join(folder, name), "rb").read()
+        check(got == data, f"{name} holds {got!r}, not {data!r}")
+    check(not temporaries(folder), f"temporary files left: {temporaries(folder)}")
+
+
+def editor_saving(run, new_title):
+    """The editor opened on vanha.vrx, saving it under a new name on the slow disk."""
+    rows = list(EMPTY_ROWS)
+    rows[0] = "#" * 24
+    folder = run.game_folder(files={"vanha.vrx": level_file(rows, "Vanha")})
+    editor = run.start("vorpedit", ["vanha"], folder, env=slow_disk(run))
+    editor.wait_window()
+    editor.wait_picture(editor_screen(rows, cursor=(0, 0)), "vanha.vrx opened")
+    editor.keys("Escape")
+    editor.wait_picture(editor_menu(rows, "Vanha"), "the menu")
+    editor.keys("1")
+    editor.type("vanha")
+    editor.keys("Return")
+    editor.type(new_title)
+    editor.keys("Return")
+    wait_for_write(folder, "vanha.vrx")
+    return editor, folder, level_file(rows, new_title)
+
+
+def editor_window_closed_during_a_slow_save(run):
+    editor, folder, saved = editor_saving(run, "Uusi")
+    closed = time.monotonic()
+    editor.close_window()
+    status = editor.wait_exit(timeout=30)
+    log(f"ended {time.monotonic() - closed:.2f} s after the close, status {status}")
+    check(status == 0, f"exit status {status}")
+    check_files(folder, {"vanha.vrx": saved})
+
+
+def editor_sighup_during_a_slow_save(run):
+    editor, folder, saved = editor_saving(run, "Katkos")
+    editor.process.send_signal(signal.SIGHUP)
+    status = editor.wait_exit(timeout=30)
+    check(status == -signal.SIGHUP, f"exit status {status}, not the end by SIGHUP")
+    check_files(folder, {"vanha.vrx": saved})
+
+
+def game_sigterm_during_a_slow_write_and_a_stale_temporary_file(run):
+    # A temporary file of a program killed long ago goes at the start; the running scores are
+    # being written when SIGTERM comes, and the write is finished first.
+    dead = subprocess.Popen(["true"])
+    dead.wait()
+    stale = f".vorpelix.scr.{dead.pid}.k1ll3d.vorpelix-new"
+    folder = run.game_folder(levels=["avoin.vrx"], files={
+        "vorpelix.scr": scores_file(3, 4), "vorpelix.top": table_file(HIGH_TABLE),
+        stale: b" 3 " + b" " * 11 + b" 4"})
+    rows, _ = read_level_rows(os.path.join(folder, "avoin.vrx"))
+    game = run.start("vorpelix", [], folder, env=slow_disk(run))
+    game.wait_window()
+    wait_round_start(game, rows)
+    check(stale not in os.listdir(folder), "the stale temporary file is still there")
+    game.keys("Escape")
+    wait_for_write(folder, "vorpelix.scr")
+    game.process.send_signal(signal.SIGTERM)
+    status = game.wait_exit(timeout=30)
+    # ESC was ending the game anyway: once the write is done, either end may come first.
+    check(status in (0, -signal.SIGTERM), f"exit status {status}")
+    check_files(folder, {"vorpelix.scr": scores_file(0, 0), "vorpelix.top": table_file(HIGH_TABLE)})
+
+
+def children(pid):
+    found = []
+    for stat in glob.glob("/proc/[0-9]*/stat"):
+        try:
+            fields = open(stat).read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[1]) == pid:
+            found.append(int(stat.split("/")[2]))
+    return found
+
+
+def game_signal_while_a_message_box_is_shown(run):
+    # The table vanishes during the round: the round end fails, and the message is shown in a
+    # box by a helper process. SIGTERM must end the program and take the box with it.
+    folder = run.game_folder(levels=["avoin.vrx"], files={
+        "vorpelix.scr": scores_file(3, 4), "vorpelix.top": table_file(HIGH_TABLE)})
+    rows, _ = read_level_rows(os.path.join(folder, "avoin.vrx"))
+    game = run.start("vorpelix", [], folder)
+    game.wait_window()
+    _, item = wait_round_start(game, rows)
+    os.remove(os.path.join(folder, "vorpelix.top"))
+    steer_both_off_the_edge(game, item)
+    deadline = time.monotonic() + 60
+    while not ("vorpelix.top" in game.stderr() and children(game.process.pid)):
+        check(game.process.poll() is None, f"ended with status {game.process.returncode}")
+        check(time.monotonic() < deadline, "no message box")
+        time.sleep(0.1)
+    helpers = children(game.process.pid)
+    log(f"the message: {game.stderr().strip()}; the box's helper: {helpers}")
+    game.process.send_signal(signal.SIGTERM)
+    status = game.wait_exit(timeout=10)
+    check(status == -signal.SIGTERM, f"exit status {status}")
+    time.sleep(0.2)
+    left = [pid for pid in helpers if os.path.exists(f"/proc/{pid}")
+            and open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()[0] != "Z"]
+    check(not left, f"the message box's helper is still running: {left}")
+
+
+def game_sound_server_that_never_answers(run):
+    # The server accepts the connection and says nothing: the game must play on, silently, and
+    # say so once.
+    place = tempfile.mkdtemp(prefix="vorpelix-mute-server-")
+    path = os.path.join(place, "native")
+    server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    server.bind(path)
+    server.listen(8)
+    accepted = []
+    server.settimeout(0.1)
+    folder = run.game_folder(levels=["avoin.vrx"], files={
+        "vorpelix.scr": scores_file(3, 4), "vorpelix.top": table_file(HIGH_TABLE)})
+    rows, _ = read_level_rows(os.path.join(folder, "avoin.vrx"))
+    game = run.start("vorpelix", [], folder, env={"SDL_AUDIODRIVER": "pulseaudio",
+                                                   "PULSE_SERVER": f"unix:{path}"})
+    def take_connections(seconds):
+        deadline = time.monotonic() + seconds
+        while game.process.poll() is None and time.monotonic() < deadline:
+            try:
+                accepted.append(server.accept()[0])
+            except socket.timeout:
+                pass
+
+    try:
+        game.wait_window()
+        _, item = wait_round_start(game, rows)
+        steer_both_off_the_edge(game, item)  # the death sounds: the device is opened
+        game.wait_screen(lambda c: c.text_at(5, 21, " 3 ", 8), "the round end", timeout=30)
+        game.keys("Escape")
+        take_connections(10)
+        status = game.wait_exit(timeout=1)
+        check(status == 0, f"exit status {status}")
+        check(open(os.path.join(folder, "vorpelix.scr"), "rb").read() == scores_file(0, 0),
+              "ESC did not end the game with the scores reset")
+    finally:
+        for connection in accepted:
+            connection.close()
+        server.close()
+    log(f"connections accepted and left unanswered: {len(accepted)}; stderr: {game.stderr().strip()!r}")
+    lines = [line for line in game.stderr().splitlines() if "sound device" in line]
+    check(len(lines) == 1, f"not one line about the sound device: {game.stderr()!r}")
+
+
+if __name__ == "__main__":
+    Run("faults", __doc__).main([editor_window_closed_during_a_slow_save,
+                                 editor_sighup_during_a_slow_save,
+                                 game_sigterm_during_a_slow_write_and_a_stale_temporary_file,
+                                 game_signal_while_a_message_box_is_shown,
+                                 game_sound_server_that_never_answers])
