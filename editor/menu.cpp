@@ -19,8 +19,10 @@ bool fileNameAllowed(const std::string& fileName) {
 // Mended: "METSA.VRX" could not be opened as metsa, and a save made a second file "METSA.vrx"
 // beside it. An existing file of the name in any letter case is taken, as the game takes it.
 std::string existingFileName(const std::string& fileName) {
-    for (std::string name = findFirstFile("*.vrx"); !name.empty(); name = findNextFile())
-        if (upperCase(name) == upperCase(fileName)) return name;
+    try {
+        for (std::string name = findFirstFile("*.vrx"); !name.empty(); name = findNextFile())
+            if (upperCase(name) == upperCase(fileName)) return name;
+    } catch (const FileFailure&) {} // the open or the save itself then says what is wrong
     return fileName;
 }
 
@@ -30,8 +32,11 @@ void waitForAnyKey() {
     waitKey();
 }
 
-// The file cannot be read or written: the level in memory stays as it is.
-void reportFileTrouble(const std::string& fileName, const std::string& whatFailed) {
+// The file cannot be read or written: the level in memory stays as it is. Mended: the screen's
+// message gave no reason; the reason goes to standard error, as the game's do.
+void reportFileTrouble(const std::string& fileName, const std::string& whatFailed,
+                       const std::string& reason) {
+    printWarning("vorpedit: level file '" + fileName + "': " + reason);
     printText("tiedostoa ");
     printText(fileName);
     printText(whatFailed);
@@ -41,6 +46,7 @@ void reportFileTrouble(const std::string& fileName, const std::string& whatFaile
 
 const std::string cannotOpen = " ei voi avata.";
 const std::string cannotSave = " ei voi tallentaa.";
+const std::string notHere = "a file name may not hold /, \\ or control characters";
 
 void printMenu(const EditorState& state) {
     moveTextCursor(17, 1);
@@ -95,13 +101,14 @@ void saveLevel(EditorState& state) {
     LevelFile saved = state.level;
     saved.levelTitle = readKeyboardLine().substr(0, levelTitleLimit);
     std::string fileName = composedFileName(typed);
-    if (!fileNameAllowed(fileName)) return reportFileTrouble(fileName, cannotSave);
+    if (!fileNameAllowed(fileName))
+        return reportFileTrouble(fileName, cannotSave, "cannot write it: " + notHere);
     fileName = existingFileName(fileName);
     try {
         writeLevelFile(fileName, saved);
-    } catch (const FileFailure&) {
+    } catch (const FileFailure& failure) {
         // Uncaught, the failure would end the editor and lose the level.
-        return reportFileTrouble(fileName, cannotSave);
+        return reportFileTrouble(fileName, cannotSave, failure.reason);
     }
     state.level.levelTitle = saved.levelTitle;
     printText("tallennettu nimell\x84 ");
@@ -119,15 +126,16 @@ void openLevel(EditorState& state) {
 
 void loadLevelFile(EditorState& state, const std::string& name) {
     std::string fileName = composedFileName(name);
-    if (!fileNameAllowed(fileName)) return reportFileTrouble(fileName, cannotOpen);
+    if (!fileNameAllowed(fileName))
+        return reportFileTrouble(fileName, cannotOpen, "cannot open it: " + notHere);
     fileName = existingFileName(fileName);
     LevelFile read;
     try {
         read = readLevelFile(fileName);
-    } catch (const FileFailure&) {
+    } catch (const FileFailure& failure) {
         // Missing, unreadable or shorter than 25 lines; uncaught, it would end the editor and
         // lose the level being edited.
-        return reportFileTrouble(fileName, cannotOpen);
+        return reportFileTrouble(fileName, cannotOpen, failure.reason);
     }
     if (!levelRowsValid(read)) {
         printText("tiedosto ");

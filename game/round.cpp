@@ -6,14 +6,16 @@
 #include <filesystem>
 
 namespace {
+// Mended: every refusal scanned the folder again, so thousands of refused files took minutes;
+// the folder is scanned once per start and refused levels leave the list.
 void scanLevels(Game& game) {
-    // Any number of level files is taken; refused ones are left out for the rest of this start.
     game.levelNames.clear();
     for (std::string name = findFirstFile("*.VRX"); !name.empty(); name = findNextFile())
-        if (!game.refusedLevels.count(name)) game.levelNames.push_back(name);
-    if (game.levelNames.empty())
-        failProgram("vorpelix: no playable level file (*.VRX) in the folder " +
-                    std::filesystem::current_path().string());
+        game.levelNames.push_back(name);
+    for (const std::string& name : unshownFileNames())
+        printWarning("vorpelix: level file '" + name +
+                     "' skipped: its name is not UTF-8 or holds characters that code page 437 "
+                     "cannot show");
 }
 
 void pickLevel(Game& game) {
@@ -57,16 +59,20 @@ void writeRunningScores(int magenta, int cyan) {
 }
 
 void chooseLevel(Game& game) {
+    scanLevels(game);
     for (;;) {
-        scanLevels(game);
+        if (game.levelNames.empty())
+            failProgram("vorpelix: no playable level file (*.VRX) in the folder " +
+                        std::filesystem::current_path().string());
         pickLevel(game);
-        const std::string& name = game.levelNames[game.levelIndex - 1];
+        std::string name = game.levelNames[game.levelIndex - 1];
         std::string problem = loadLevel(game, name);
         if (problem.empty()) return;
         // Mended: a refusal said nothing, so a player's /K: level gave another level unexplained.
         printWarning("vorpelix: level file '" + name + "' refused: " + problem);
         // Mended: refused names were kept in upper case and so also hid a good twin "AB.VRX".
         game.refusedLevels.insert(name);
+        game.levelNames.erase(game.levelNames.begin() + (game.levelIndex - 1));
     }
 }
 

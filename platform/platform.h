@@ -131,8 +131,12 @@ float randomFraction();
 
 // Files (channel 1, current directory) and command line
 std::string commandTail();
+// Fails (FileFailure) when the folder cannot be listed.
 std::string findFirstFile(const std::string& mask);
 std::string findNextFile();
+// The names that the last findFirstFile matched but left out, since they are not UTF-8 or hold
+// characters that code page 437 cannot show ("?" stands for those).
+const std::vector<std::string>& unshownFileNames();
 void printFileList(const std::string& mask);
 void openForReading(const std::string& name);
 void openForWriting(const std::string& name);

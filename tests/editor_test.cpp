@@ -803,13 +803,17 @@ TEST_F(Editor, FileThatCannotBeOpenedLeavesTheLevelBeingEdited) {
 }
 
 TEST_F(Editor, SaveThatFailsLeavesTheLevelAndTheFolderAsTheyWere) {
+    const std::string notHere =
+        "cannot write it: a file name may not hold /, \\ or control characters";
     struct Case {
-        std::string typed, fileName;
+        std::string typed, fileName, reason;
     } cases[] = {
-        {"kansio", "kansio.vrx"}, // a folder stands in the file's place
-        {"ala/x", "ala/x.vrx"},
-        {"../x", "../x.vrx"},
-        {"a\\b", "a\\b.vrx"},
+        // a folder stands in the file's place
+        {"kansio", "kansio.vrx",
+         "vorpedit: level file 'kansio.vrx': cannot write it: it is a folder"},
+        {"ala/x", "ala/x.vrx", "vorpedit: level file 'ala/x.vrx': " + notHere},
+        {"../x", "../x.vrx", "vorpedit: level file '../x.vrx': " + notHere},
+        {"a\\b", "a\\b.vrx", "vorpedit: level file 'a\\b.vrx': " + notHere},
     };
     Rows painted = mixedRows();
     painted[0][0] = '#';
@@ -833,6 +837,9 @@ TEST_F(Editor, SaveThatFailsLeavesTheLevelAndTheFolderAsTheyWere) {
         std::string message = "tiedostoa " + c.fileName + " ei voi tallentaa.";
         EXPECT_TRUE(showsText(28, 1, message, 7));
         EXPECT_EQ(rowText(28), message);
+        // The reason goes to standard error.
+        ASSERT_EQ(headlessWarnings().size(), 1u);
+        EXPECT_EQ(headlessWarnings()[0], c.reason);
 
         commandLine({"vanha"});
         press("5"), press(keyEscape), press("1"), type(c.typed + "\r"), type("Uusi\r");

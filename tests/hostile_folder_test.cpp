@@ -6,6 +6,7 @@
 #include "highScores.h"
 
 #include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -203,6 +204,41 @@ TEST_F(HostileFolder, ReadErrorsGiveTheSystemsReason) {
     // Reading this file at its start fails with an I/O error.
     EXPECT_EQ(failureOf([] { openForReading("/proc/self/mem"); }),
               "cannot read '/proc/self/mem': Input/output error");
+}
+
+TEST_F(HostileFolder, ThousandsOfRefusedLevelsAreEachRefusedOnceAndTheGoodOneIsPlayed) {
+    prepareGameFolder(folder);
+    for (int i = 0; i < 3000; ++i) folder.write("huono" + std::to_string(i) + ".vrx", "x\r\n");
+    headlessReset();
+    Game game;
+    // Each refused level leaves the one list, so the next choice is among the rest.
+    chooseLevel(game);
+    EXPECT_EQ(game.levelNames[game.levelIndex - 1], "only.vrx");
+    EXPECT_EQ(game.levelNames.size(), 3001u - game.refusedLevels.size());
+    EXPECT_EQ(headlessWarnings().size(), game.refusedLevels.size());
+    std::set<std::string> named(headlessWarnings().begin(), headlessWarnings().end());
+    EXPECT_EQ(named.size(), headlessWarnings().size()) << "a file was refused twice";
+}
+
+TEST_F(HostileFolder, LevelsWhoseNamesCannotBeShownAreNamedWhenSkipped) {
+    prepareGameFolder(folder);
+    fs::remove(folder.path() / "only.vrx");
+    const std::string level = levelFileBytes(levelRows(), "Testi");
+    folder.write("huono\xFF.vrx", level);                // not UTF-8
+    folder.write("\xE6\x97\xA5\xE6\x9C\xAC.vrx", level); // not in code page 437
+    headlessReset();
+    try {
+        runGame();
+        ADD_FAILURE() << "the game went on";
+    } catch (const ProgramExit& end) {
+        EXPECT_EQ(end.status, 1);
+        EXPECT_NE(end.message.find("no playable level file"), std::string::npos) << end.message;
+    }
+    const std::string why =
+        "' skipped: its name is not UTF-8 or holds characters that code page 437 cannot show";
+    EXPECT_EQ(headlessWarnings(),
+              (std::vector<std::string>{"vorpelix: level file '??.vrx" + why,
+                                        "vorpelix: level file 'huono?.vrx" + why}));
 }
 
 TEST(OutOfMemory, EndsTheProgramWithAMessageInsteadOfAnAbort) {

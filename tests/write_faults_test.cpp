@@ -79,17 +79,15 @@ TEST_P(WriteFaults, TheEditorKeepsTheLevelAndTheOldFile) {
 }
 
 // The game as a user without rights (nobody, when the tests run as root), with no keys: it must
-// end before any round, naming `file`.
-void startGameAsUserWithoutRights(const char* file) {
+// end before any round with a failure that begins with `expected`.
+void startGameAsUserWithoutRights(const std::string& expected) {
     if (geteuid() == 0 && setuid(65534) != 0) _exit(99);
     headlessReset();
     try {
         runGame();
     } catch (const FileFailure& failure) {
         std::fprintf(stderr, "%s\n", failure.message.c_str());
-        bool named =
-            failure.message.find(std::string("cannot write '") + file + "'") != std::string::npos;
-        _exit(named && !headlessGraphicsMode() ? 3 : 4);
+        _exit(failure.message.find(expected) == 0 && !headlessGraphicsMode() ? 3 : 4);
     } catch (...) { _exit(5); }
     _exit(6);
 }
@@ -100,19 +98,29 @@ TEST_F(StartChecks, AFolderOrTableTheGameCannotWriteEndsItBeforeTheRound) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     prepareGameFolder(folder, 25, 17);
     chmod(folder.path().c_str(), 0555);
-    EXPECT_EXIT(startGameAsUserWithoutRights("vorpelix.scr"), ::testing::ExitedWithCode(3),
-                "cannot write 'vorpelix.scr'");
+    EXPECT_EXIT(startGameAsUserWithoutRights("cannot write 'vorpelix.scr'"),
+                ::testing::ExitedWithCode(3), "cannot write 'vorpelix.scr'");
     // A table made read-only on purpose, in a folder anyone may write: it is not replaced.
     chmod(folder.path().c_str(), 0777);
     chmod((folder.path() / "vorpelix.scr").c_str(), 0666);
     chmod((folder.path() / "vorpelix.top").c_str(), 0444);
-    EXPECT_EXIT(startGameAsUserWithoutRights("vorpelix.top"), ::testing::ExitedWithCode(3),
-                "cannot write 'vorpelix.top': Permission denied");
+    EXPECT_EXIT(startGameAsUserWithoutRights("cannot write 'vorpelix.top'"),
+                ::testing::ExitedWithCode(3), "cannot write 'vorpelix.top': Permission denied");
     chmod(folder.path().c_str(), 0755);
     EXPECT_EQ(folder.read("vorpelix.scr"), scoreFileBytes(25, 17));
     EXPECT_EQ(folder.read("vorpelix.top"), tableFileBytes({50, 40, 30, 20, 10}));
     EXPECT_EQ(std::filesystem::status(folder.path() / "vorpelix.top").permissions(),
               std::filesystem::perms(0444));
+}
+
+TEST_F(StartChecks, AFolderThatCannotBeListedIsSaidToBeSoWithTheReason) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    prepareGameFolder(folder, 25, 17);
+    chmod(folder.path().c_str(), 0311); // entered, but not read
+    EXPECT_EXIT(startGameAsUserWithoutRights("cannot list the folder "),
+                ::testing::ExitedWithCode(3), "cannot list the folder .*: Permission denied");
+    chmod(folder.path().c_str(), 0755);
+    EXPECT_EQ(folder.read("vorpelix.scr"), scoreFileBytes(25, 17));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, WriteFaults,

@@ -34,6 +34,7 @@ struct Channel {
 
 Channel channel;
 std::vector<std::string> foundNames;
+std::vector<std::string> unshownNames; // matched, but not UTF-8 or not all in code page 437
 size_t nextFound = 0;
 std::string tail;
 
@@ -274,6 +275,7 @@ bool files::writing() {
 void files::reset() {
     channel = Channel{};
     foundNames.clear();
+    unshownNames.clear();
     nextFound = 0;
 }
 
@@ -281,19 +283,40 @@ std::string commandTail() {
     return tail;
 }
 
+[[noreturn]] void failListing(const std::error_code& error) {
+    std::error_code ignored;
+    throw FileFailure{"cannot list the folder " + fs::current_path(ignored).string() + ": " +
+                          error.message(),
+                      error.message()};
+}
+
+// Mended: a folder that could not be listed looked like one without level files, and a level
+// whose name cannot be shown was left out without a word; the first now fails with the reason,
+// and the second is named by unshownFileNames().
 std::string findFirstFile(const std::string& mask) {
     foundNames.clear();
+    unshownNames.clear();
     nextFound = 0;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
+    fs::directory_iterator entries(".", error);
+    if (error) failListing(error);
+    for (; entries != fs::directory_iterator(); entries.increment(error)) {
+        if (error) failListing(error);
         std::error_code kindError;
-        if (!entry.is_regular_file(kindError)) continue;
+        if (!entries->is_regular_file(kindError)) continue;
         bool exact = false;
-        std::string name = cp437::fromUtf8(entry.path().filename().string(), &exact);
-        if (exact && maskMatches(upperCase(mask), upperCase(name))) foundNames.push_back(name);
+        std::string name = cp437::fromUtf8(entries->path().filename().string(), &exact);
+        if (!maskMatches(upperCase(mask), upperCase(name))) continue;
+        (exact ? foundNames : unshownNames).push_back(name);
     }
+    if (error) failListing(error);
     std::sort(foundNames.begin(), foundNames.end()); // the same order on every system
+    std::sort(unshownNames.begin(), unshownNames.end());
     return findNextFile();
+}
+
+const std::vector<std::string>& unshownFileNames() {
+    return unshownNames;
 }
 
 std::string findNextFile() {
@@ -302,7 +325,11 @@ std::string findNextFile() {
 
 void printFileList(const std::string& mask) {
     int onRow = 0;
-    for (std::string name = findFirstFile(mask); !name.empty(); name = findNextFile()) {
+    std::string name;
+    try {
+        name = findFirstFile(mask);
+    } catch (const FileFailure&) { return; } // nothing to list; opening a name will say why
+    for (; !name.empty(); name = findNextFile()) {
         printText(name + std::string(name.size() < 16 ? 16 - name.size() : 1, ' '));
         if (++onRow == 5) newLine(), onRow = 0;
     }
