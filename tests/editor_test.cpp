@@ -853,7 +853,7 @@ TEST_F(Editor, SaveThatFailsLeavesTheLevelAndTheFolderAsTheyWere) {
 }
 
 TEST_F(Editor, AFileIsOpenedAndSavedUnderItsOwnNameInAnyLetterCase) {
-    folder.write("METSA.VRX", levelBytes(mixedRows(), "Mets\x84"));
+    folder.write("METSA.VRX", levelFileBytes(mixedRows(), "Mets\x84"));
     for (const char* typed : {"metsa", "Metsa", "METSA"}) {
         SCOPED_TRACE(typed);
         commandLine({typed});
@@ -869,7 +869,7 @@ TEST_F(Editor, AFileIsOpenedAndSavedUnderItsOwnNameInAnyLetterCase) {
     press("5"), press(keyEscape), press("1"), type("metsa\r"), type("Uusi\r");
     runUntilWaiting();
     EXPECT_TRUE(showsText(28, 1, "tallennettu nimell\x84 METSA.VRX.", 7));
-    EXPECT_EQ(folder.read("METSA.VRX"), levelBytes(painted, "Uusi"));
+    EXPECT_EQ(folder.read("METSA.VRX"), levelFileBytes(painted, "Uusi"));
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
         names.push_back(entry.path().filename().string());
@@ -880,7 +880,7 @@ TEST_F(Editor, ASpecialOrHugeFileCannotBeOpenedAndTheLevelStays) {
     ASSERT_EQ(mkfifo((folder.path() / "putki.vrx").c_str(), 0644), 0);
     folder.write("valtava.vrx", "");
     std::filesystem::resize_file((folder.path() / "valtava.vrx"), std::uintmax_t(40) << 30);
-    folder.write("vanha.vrx", levelBytes(mixedRows(), "Vanha"));
+    folder.write("vanha.vrx", levelFileBytes(mixedRows(), "Vanha"));
     for (const char* name : {"putki", "valtava"}) {
         SCOPED_TRACE(name);
         commandLine({"vanha"});
@@ -899,7 +899,7 @@ TEST_F(Editor, ASpecialOrHugeFileCannotBeOpenedAndTheLevelStays) {
 
 TEST_F(Editor, ASaveOverALinkWritesWhereItPointsAndKeepsTheMode) {
     std::filesystem::create_directory(folder.path() / "tasot");
-    folder.write("tasot/oma.vrx", levelBytes(mixedRows(), "Oma"));
+    folder.write("tasot/oma.vrx", levelFileBytes(mixedRows(), "Oma"));
     chmod((folder.path() / "tasot/oma.vrx").c_str(), 0640);
     std::filesystem::create_symlink("tasot/oma.vrx", folder.path() / "oma.vrx");
     Rows painted = mixedRows();
@@ -908,7 +908,7 @@ TEST_F(Editor, ASaveOverALinkWritesWhereItPointsAndKeepsTheMode) {
     press("5"), save("oma", "Oma 2");
     runUntilWaiting();
     EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "oma.vrx"));
-    EXPECT_EQ(folder.read("tasot/oma.vrx"), levelBytes(painted, "Oma 2"));
+    EXPECT_EQ(folder.read("tasot/oma.vrx"), levelFileBytes(painted, "Oma 2"));
     EXPECT_EQ(std::filesystem::status(folder.path() / "tasot/oma.vrx").permissions(),
               std::filesystem::perms(0640));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path() / "tasot"),

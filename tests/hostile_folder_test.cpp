@@ -127,7 +127,7 @@ TEST_F(HostileFolder, AWriteGoesThroughALinkAndKeepsTheFilesMode) {
     HighScoreTable table = loadHighScores();
     saveHighScores(table);
     EXPECT_TRUE(fs::is_symlink(folder.path() / "vorpelix.top"));
-    EXPECT_EQ(folder.read("kept/vorpelix.top"), tableFileBytes({50, 40, 30, 20, 10}));
+    EXPECT_EQ(folder.read("kept/vorpelix.top"), tableFileBytes(tableOfScores({50, 40, 30, 20, 10})));
 }
 
 TEST_F(HostileFolder, OddEntriesWhereTheOldTemporaryFileWentAreLeftAlone) {
@@ -141,7 +141,7 @@ TEST_F(HostileFolder, OddEntriesWhereTheOldTemporaryFileWentAreLeftAlone) {
     EXPECT_EQ(folder.read("elsewhere.txt"), "not to be written");
     EXPECT_TRUE(fs::is_directory(folder.path() / ".vorpelix.top.new"));
     saveHighScores(loadHighScores());
-    EXPECT_EQ(folder.read("vorpelix.top"), tableFileBytes({50, 40, 30, 20, 10}));
+    EXPECT_EQ(folder.read("vorpelix.top"), tableFileBytes(tableOfScores({50, 40, 30, 20, 10})));
     EXPECT_TRUE(leftovers(folder).empty());
 }
 
@@ -178,7 +178,7 @@ TEST_F(HostileFolder, TheGameEndsAtTheStartWhenTheTableIsMissingOrBroken) {
         std::string label, table, message;
     } cases[] = {
         {"missing", "", "cannot open 'vorpelix.top': No such file or directory"},
-        {"four entries", tableFileBytes({5, 4, 3, 2, 1}).substr(0, 4 * 32), "vorpelix.top"},
+        {"four entries", tableFileBytes(tableOfScores({5, 4, 3, 2, 1})).substr(0, 4 * 32), "vorpelix.top"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -108,7 +108,7 @@ TEST_F(StartChecks, AFolderOrTableTheGameCannotWriteEndsItBeforeTheRound) {
                 ::testing::ExitedWithCode(3), "cannot write 'vorpelix.top': Permission denied");
     chmod(folder.path().c_str(), 0755);
     EXPECT_EQ(folder.read("vorpelix.scr"), scoreFileBytes(25, 17));
-    EXPECT_EQ(folder.read("vorpelix.top"), tableFileBytes({50, 40, 30, 20, 10}));
+    EXPECT_EQ(folder.read("vorpelix.top"), tableFileBytes(tableOfScores({50, 40, 30, 20, 10})));
     EXPECT_EQ(std::filesystem::status(folder.path() / "vorpelix.top").permissions(),
               std::filesystem::perms(0444));
 }
