@@ -1,6 +1,7 @@
 // How well the computer plays: many headless rounds on every shipped level with fixed seeds, for
 // three pairings - the computer against itself, against a plain baseline that steps towards the
 // item and only avoids dying on its very next step, and alone (the other worm never steered).
+// Each level and seed is played twice, the computer once on each worm.
 //   tournament [levels folder] [seeds per level]      (defaults: the source tree's levels/, 40)
 #include "computer.h"
 #include "game.h"
@@ -58,33 +59,38 @@ void count(WormTally& t, const Worm& w, bool diedBeforeHole, bool won) {
     t.throughHole += w.holeState == 2;
 }
 
-// One round on `level` with `seed`; the computer steers the magenta worm, the opponent the cyan.
-void playRound(Tally& tally, const LevelFile& level, double seed, Pairing pairing) {
+// One round on `level` with `seed`. `computerMagenta` puts the (first) computer on the magenta
+// worm, which moves first in every tick, or on the cyan one; the opponent takes the other.
+void playRound(Tally& tally, const LevelFile& level, double seed, Pairing pairing,
+               bool computerMagenta) {
     Game game;
-    game.settings.computerMagenta = true;
-    game.settings.computerCyan = pairing == Pairing::ComputerAgainstComputer;
+    bool both = pairing == Pairing::ComputerAgainstComputer;
+    game.settings.computerMagenta = computerMagenta || both;
+    game.settings.computerCyan = !computerMagenta || both;
     startHeadlessRound(game, level.levelRows, seed);
+    Worm& mine = computerMagenta ? game.magenta : game.cyan;
+    Worm& theirs = computerMagenta ? game.cyan : game.magenta;
     bool alone = pairing == Pairing::ComputerAlone;
-    bool holeSeen = false, magentaBeforeHole = false, cyanBeforeHole = false;
+    bool holeSeen = false, mineBeforeHole = false, theirsBeforeHole = false;
     auto out = [](const Worm& w) { return w.dead || w.holeState == 2; };
     long ticks = 0;
-    for (; ticks < tickLimit && !(out(game.magenta) && (alone || out(game.cyan))); ++ticks) {
-        if (pairing == Pairing::ComputerAgainstBaseline) pressBaselineKey(game, game.cyan);
+    for (; ticks < tickLimit && !(out(mine) && (alone || out(theirs))); ++ticks) {
+        if (pairing == Pairing::ComputerAgainstBaseline) pressBaselineKey(game, theirs);
         playTick(game);
         holeSeen = holeSeen ||
                    cellAt(game.playfield, game.item.currentItemX, game.item.currentItemY) == Hole ||
                    game.magenta.holeState || game.cyan.holeState;
         // A worm that dies in the tick in which the hole comes has seen it come.
-        magentaBeforeHole = magentaBeforeHole || (game.magenta.dead && !holeSeen);
-        cyanBeforeHole = cyanBeforeHole || (game.cyan.dead && !holeSeen);
+        mineBeforeHole = mineBeforeHole || (mine.dead && !holeSeen);
+        theirsBeforeHole = theirsBeforeHole || (theirs.dead && !holeSeen);
     }
     ++tally.rounds;
     tally.ticks += ticks;
     tally.cutOff += ticks == tickLimit;
-    int mine = result(game.magenta), theirs = result(game.cyan);
-    tally.draws += !alone && mine == theirs;
-    count(tally.computer, game.magenta, magentaBeforeHole, mine > theirs);
-    if (!alone) count(tally.opponent, game.cyan, cyanBeforeHole, theirs > mine);
+    int myResult = result(mine), theirResult = result(theirs);
+    tally.draws += !alone && myResult == theirResult;
+    count(tally.computer, mine, mineBeforeHole, myResult > theirResult);
+    if (!alone) count(tally.opponent, theirs, theirsBeforeHole, theirResult > myResult);
 }
 
 // Rounds won: the higher result at the round end (a dead worm's round score halved).
@@ -108,19 +114,21 @@ int main(int argc, char** argv) {
         const char* name;
         const char* opponent;
     } pairings[] = {
-        {Pairing::ComputerAgainstComputer, "computer against computer", "computer (cyan)"},
-        {Pairing::ComputerAgainstBaseline, "computer against baseline", "baseline (cyan)"},
+        {Pairing::ComputerAgainstComputer, "computer against computer", "other computer"},
+        {Pairing::ComputerAgainstBaseline, "computer against baseline", "baseline"},
         {Pairing::ComputerAlone, "computer alone", ""}};
-    std::printf("%zu levels, %d seeds each\n", files.size(), seeds);
+    std::printf("%zu levels, %d seeds each, the computer on either worm\n", files.size(), seeds);
     for (const auto& p : pairings) {
         Tally tally;
         for (const LevelFile& level : files)
-            for (int s = 1; s <= seeds; ++s) playRound(tally, level, 1000.0 + s, p.pairing);
+            for (int s = 1; s <= seeds; ++s)
+                for (bool computerMagenta : {true, false})
+                    playRound(tally, level, 1000.0 + s, p.pairing, computerMagenta);
         std::printf("%s: %ld rounds, mean length %.0f ticks, %ld draws, %ld cut off\n", p.name,
                     tally.rounds, double(tally.ticks) / double(tally.rounds), tally.draws,
                     tally.cutOff);
         bool alone = p.pairing == Pairing::ComputerAlone;
-        report("computer (magenta)", tally.computer, alone);
+        report("computer", tally.computer, alone);
         if (!alone) report(p.opponent, tally.opponent, false);
     }
     return platformFinish(ProgramExit{0, ""});
