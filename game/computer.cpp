@@ -1,6 +1,7 @@
-// The computer's steering. It goes for the nearest food or the hole by a shortest path, but only
-// into room enough for its length, counting as room only the cells it reaches before the other
-// worm can; it keeps away from the other worm's head when it can, and clear of what kills.
+// The computer's steering. It goes for the nearest food by a shortest path, but only into room
+// enough for its length, counting as room only the cells it reaches before the other worm can;
+// it keeps away from the other worm's head when it can, and clear of what kills. It takes the
+// hole once its round's result would be no worse than the other worm's.
 #include "computer.h"
 
 #include <algorithm>
@@ -59,27 +60,27 @@ void openOwnBody(Openings& open, const Playfield& playfield, const Worm& own) {
     }
 }
 
-Openings openings(const Playfield& playfield, const Worm& own) {
+Openings openings(const Playfield& playfield, const Worm& own, bool holeWanted) {
     Openings open;
     for (int i = 0; i < cellCount; ++i) {
         std::int16_t code = playfield.cells[i];
-        open.from[i] = code == Empty || isFood(code) || code == Hole ? 0 : never;
+        open.from[i] = code == Empty || isFood(code) || (holeWanted && code == Hole) ? 0 : never;
     }
     openOwnBody(open, playfield, own);
     return open;
 }
 
-// What the search looks for: food and the hole. The hole is always worth going in: while it is
-// out nothing else is placed, and its closing scatters poop. The current item counts only if it
-// can be reached before it rots, at the slowest pace.
+// What the search looks for: food, and the hole when it is worth going in. The current item
+// counts only if it can be reached before it rots, at the slowest pace.
 struct Targets {
+    bool hole = true;
     int itemCell = -1;
     int itemTimer = 0;
     StepCounts rivalSteps; // the other worm's steps to each cell, -1 where it cannot go
 };
 
 bool isTarget(const Targets& targets, int cell, std::int16_t code, int steps) {
-    if (!isFood(code) && code != Hole) return false;
+    if (!isFood(code) && !(targets.hole && code == Hole)) return false;
     return cell != targets.itemCell || steps * stepTicks(0) < targets.itemTimer;
 }
 
@@ -127,11 +128,22 @@ bool inPlay(const Worm& w) {
     return !w.dead && w.holeState == 0 && (w.dx != 0 || w.dy != 0);
 }
 
+int roundResult(const Worm& w) {
+    int round = w.points - 10;
+    return w.dead ? round / 2 : round;
+}
+
+// The hole ends the worm's round with what it has: worth it once that is at least what the
+// other worm has now (a dead worm's result halved).
+bool holeWorthIt(const Worm& own, const Worm& other) {
+    return own.points - 10 >= roundResult(other);
+}
+
 // Where the other worm can be how soon, if it is on its way at all.
 void findRivalSteps(Targets& targets, const Playfield& playfield, const Worm& other) {
     if (!inPlay(other)) return targets.rivalSteps.fill(-1);
-    search(playfield, openings(playfield, other), other.headY * fieldSize + other.headX, 0, nullptr,
-           targets.rivalSteps);
+    search(playfield, openings(playfield, other, true), other.headY * fieldSize + other.headX, 0,
+           nullptr, targets.rivalSteps);
 }
 
 // Cells the other worm's head may enter in its next step: entering one at the same time, or
@@ -145,6 +157,7 @@ bool nearOtherHead(const Worm& other, int x, int y) {
 struct Choice {
     Direction direction;
     bool safe = false;
+    bool leavesTooSoon = false; // into the hole while it is not worth it
     bool roomy = false;
     bool nearHead = false;
     bool straight = false;
@@ -155,6 +168,7 @@ struct Choice {
 // target, straight on, most room.
 bool better(const Choice& a, const Choice& b) {
     if (a.safe != b.safe) return a.safe;
+    if (a.leavesTooSoon != b.leavesTooSoon) return !a.leavesTooSoon;
     if (a.roomy != b.roomy) return a.roomy;
     if (a.nearHead != b.nearHead) return !a.nearHead;
     auto nearest = [](int steps) { return steps < 0 ? int(never) : steps; };
@@ -179,9 +193,10 @@ Direction computerDirection(const Playfield& playfield, const Worm& own, const W
         targets.itemTimer = item.itemTimer;
     }
     findRivalSteps(targets, playfield, other);
+    targets.hole = holeWorthIt(own, other);
     StepCounts steps;
     const Direction all[4] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
-    Openings open = openings(playfield, own);
+    Openings open = openings(playfield, own, targets.hole);
     int length = wormLength(own);
     Choice choices[4];
     int count = 0, mostRoom = 0;
@@ -194,6 +209,8 @@ Direction computerDirection(const Playfield& playfield, const Worm& own, const W
         c.safe = !killsOnEntry(playfield, x, y);
         if (!c.safe) continue;
         c.nearHead = nearOtherHead(other, x, y);
+        c.leavesTooSoon = !targets.hole && cellAt(playfield, x, y) == Hole;
+        if (c.leavesTooSoon) continue;
         c.reach = search(playfield, open, y * fieldSize + x, 1, &targets, steps);
         mostRoom = std::max(mostRoom, c.reach.holeInIt ? cellCount : c.reach.room);
     }

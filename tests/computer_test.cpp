@@ -204,6 +204,25 @@ TEST_F(ComputerChoice, ItKeepsClearOfTheOtherWormsHead) {
     EXPECT_EQ(d.dy, 0);
 }
 
+TEST_F(ComputerChoice, ItTakesTheHoleOnlyWhenItsResultIsNoWorseThanTheOthers) {
+    const struct {
+        int otherPoints;
+        bool otherDead;
+        bool intoTheHole;
+    } cases[] = {{10, false, true}, {20, false, false}, {20, true, false}, {11, true, true}};
+    for (const auto& c : cases) {
+        headlessReset();
+        game = Game{};
+        lay({{}, {{10, 13}, {10, 14}, {10, 15}, {10, 16}}}); // heading up, 0 points eaten
+        setCell(game.playfield, 10, 12, Hole);               // right ahead
+        game.cyan.points = std::int16_t(c.otherPoints);
+        game.cyan.dead = c.otherDead;
+        Direction d = choice();
+        bool straight = d.dx == 0 && d.dy == 0;
+        EXPECT_EQ(straight, c.intoTheHole) << c.otherPoints << (c.otherDead ? " dead" : "");
+    }
+}
+
 // The computer's choice is never a cell that kills when one that does not was open, judged by
 // the game's own rules of what kills: off the playfield, a wall, a worm, poop.
 bool kills(const Playfield& p, int x, int y) {
