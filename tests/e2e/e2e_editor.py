@@ -87,7 +87,9 @@ def paint_save_open_and_quit(run):
     editor.keys("5")
     status = editor.wait_exit()
     check(status == 0, f"exit status {status} after 5 in the menu")
-    check(editor.stderr() == "", f"messages on stderr: {editor.stderr()!r}")
+    # The file that could not be opened, and why, is the one line on stderr.
+    check(editor.stderr() == "vorpedit: level file 'puuttuu.vrx': cannot open it: No such file or directory\n",
+          f"messages on stderr: {editor.stderr()!r}")
     files = folder_files(folder)
     check(sorted(files) == ["metsa.vrx", "uusikent.vrx"], f"files left: {sorted(files)}")
     check(files["uusikent.vrx"] == expected_file, "uusikent.vrx changed")

@@ -18,9 +18,10 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 
-from e2elib import (EMPTY_ROWS, Run, check, editor_menu, editor_screen, folder_files, level_file,
-                    log, read_level_rows, scores_file, steer_both_off_the_edge, table_file,
-                    wait_round_start)
+from failures import check, log
+from files import EMPTY_ROWS, level_file, scores_file, table_file
+from programs import Run
+from rounds import steer_both_off_the_edge, wait_round_start
 
 FLUSH_SECONDS = 2.5  # longer than the 2 s the host gives a program after a close
 HIGH_TABLE = [(3, 50, "Mato Matikainen"), (3, 40, "Liisa Lierola"), (3, 30, "Kastemato"),
@@ -65,9 +66,9 @@ def editor_saving(run, new_title):
     folder = run.game_folder(files={"vanha.vrx": level_file(rows, "Vanha")})
     editor = run.start("vorpedit", ["vanha"], folder, env=slow_disk(run))
     editor.wait_window()
-    editor.wait_picture(editor_screen(rows, cursor=(0, 0)), "vanha.vrx opened")
+    editor.wait_expected("vanha.vrx opened")
     editor.keys("Escape")
-    editor.wait_picture(editor_menu(rows, "Vanha"), "the menu")
+    editor.wait_expected("the menu")
     editor.keys("1")
     editor.type("vanha")
     editor.keys("Return")
@@ -104,10 +105,9 @@ def game_sigterm_during_a_slow_write_and_a_stale_temporary_file(run):
     folder = run.game_folder(levels=["avoin.vrx"], files={
         "vorpelix.scr": scores_file(3, 4), "vorpelix.top": table_file(HIGH_TABLE),
         stale: b" 3 " + b" " * 11 + b" 4"})
-    rows, _ = read_level_rows(os.path.join(folder, "avoin.vrx"))
     game = run.start("vorpelix", [], folder, env=slow_disk(run))
     game.wait_window()
-    wait_round_start(game, rows)
+    wait_round_start(game)
     check(stale not in os.listdir(folder), "the stale temporary file is still there")
     game.keys("Escape")
     wait_for_write(folder, "vorpelix.scr")
@@ -135,10 +135,9 @@ def game_signal_while_a_message_box_is_shown(run):
     # box by a helper process. SIGTERM must end the program and take the box with it.
     folder = run.game_folder(levels=["avoin.vrx"], files={
         "vorpelix.scr": scores_file(3, 4), "vorpelix.top": table_file(HIGH_TABLE)})
-    rows, _ = read_level_rows(os.path.join(folder, "avoin.vrx"))
     game = run.start("vorpelix", [], folder)
     game.wait_window()
-    _, item = wait_round_start(game, rows)
+    _, item = wait_round_start(game)
     os.remove(os.path.join(folder, "vorpelix.top"))
     steer_both_off_the_edge(game, item)
     deadline = time.monotonic() + 60
@@ -169,7 +168,6 @@ def game_sound_server_that_never_answers(run):
     server.settimeout(0.1)
     folder = run.game_folder(levels=["avoin.vrx"], files={
         "vorpelix.scr": scores_file(3, 4), "vorpelix.top": table_file(HIGH_TABLE)})
-    rows, _ = read_level_rows(os.path.join(folder, "avoin.vrx"))
     game = run.start("vorpelix", [], folder, env={"SDL_AUDIODRIVER": "pulseaudio",
                                                    "PULSE_SERVER": f"unix:{path}"})
     def take_connections(seconds):
@@ -182,9 +180,9 @@ def game_sound_server_that_never_answers(run):
 
     try:
         game.wait_window()
-        _, item = wait_round_start(game, rows)
+        _, item = wait_round_start(game)
         steer_both_off_the_edge(game, item)  # the death sounds: the device is opened
-        game.wait_screen(lambda c: c.text_at(5, 21, " 3 ", 8), "the round end", timeout=30)
+        game.wait_expected("the round end", timeout=30)
         game.keys("Escape")
         take_connections(10)
         status = game.wait_exit(timeout=1)
