@@ -8,6 +8,7 @@ hole) must match their pictures letter for letter. Exits non-zero on the first k
 import os
 import sys
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tile_text import TITLE_TILES, read_tile_text  # noqa: E402
 

@@ -14,12 +14,15 @@ import argparse
 import glob
 import os
 import subprocess
+import sys
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from preview_tiles import Canvas, tiles_of
 from tile_text import LEVEL_TILES, read_tile_text
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 LEVELS = os.path.join(HERE, "..", "levels")
+
 
 def read_level(path):
     """The 24 rows and the name of a level file (code page 437 bytes)."""

@@ -20,6 +20,7 @@ import subprocess
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from tile_text import LEVEL_TILES, PALETTE, read_tile_text
 
 HERE = os.path.dirname(os.path.abspath(__file__))

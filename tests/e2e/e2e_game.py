@@ -62,7 +62,7 @@ def both_worms_die_and_enter_the_table(run):
     wait_file(os.path.join(folder, "vorpelix.top"), expected_table, "vorpelix.top written before ESC")
     game.keys("Escape")
     status = game.wait_exit()
-    check(status == 0, f"exit status {status} after ESC at the round end")
+    check(status == 0, f"exit status {status} after ESC at the round end: {game.stderr()!r}")
     check(game.stderr() == "", f"messages on stderr: {game.stderr()!r}")
 
     files = folder_files(folder)
@@ -100,7 +100,7 @@ def level_chosen_with_k_and_esc_during_play(run):
     run.picture(playing, "play.png")
     game.keys("Escape")
     status = game.wait_exit()
-    check(status == 0, f"exit status {status} after ESC during play")
+    check(status == 0, f"exit status {status} after ESC during play: {game.stderr()!r}")
     check(game.stderr() == "", f"messages on stderr: {game.stderr()!r}")
     after = folder_files(folder)
     check(sorted(after) == sorted(before), f"files before {sorted(before)}, after {sorted(after)}")
