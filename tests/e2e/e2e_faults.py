@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Faults in a real run: a disk that takes seconds to flush (an LD_PRELOAD shim delays fsync)
 while the window is closed or SIGTERM or SIGHUP arrives; a temporary file left by a killed
-program; a signal while a message box is shown; a sound server that accepts and never answers.
+program; a signal while a message box is shown; a sound server that accepts and never answers;
+no display.
 Every file must afterwards hold the bytes the write was to give it, and no temporary file may
 be left.
 
@@ -198,9 +199,26 @@ def game_sound_server_that_never_answers(run):
     check(len(lines) == 1, f"not one line about the sound device: {game.stderr()!r}")
 
 
+def game_without_a_display_names_the_one_tried(run):
+    folder = run.game_folder(levels=["avoin.vrx"], files={
+        "vorpelix.scr": scores_file(3, 4), "vorpelix.top": table_file(HIGH_TABLE)})
+    env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    for display, said in ((":7919", "no display found (tried DISPLAY=:7919)"),
+                          (None, "no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)")):
+        env.pop("DISPLAY", None)
+        if display:
+            env["DISPLAY"] = display
+        result = subprocess.run([os.path.join(run.build, "vorpelix")], cwd=folder, env=env,
+                                capture_output=True, timeout=30)
+        message = result.stderr.decode(errors="replace")
+        check(result.returncode == 1, f"exit status {result.returncode}")
+        check(f"vorpelix: cannot open the window: {said}\n" in message, f"stderr: {message!r}")
+
+
 if __name__ == "__main__":
     Run("faults", __doc__).main([editor_window_closed_during_a_slow_save,
                                  editor_sighup_during_a_slow_save,
                                  game_sigterm_during_a_slow_write_and_a_stale_temporary_file,
                                  game_signal_while_a_message_box_is_shown,
-                                 game_sound_server_that_never_answers])
+                                 game_sound_server_that_never_answers,
+                                 game_without_a_display_names_the_one_tried])
