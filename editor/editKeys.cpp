@@ -42,21 +42,23 @@ void paintCell(EditorState& state, const PaintKey& key) {
     state.level.levelRows[state.cursorRow][state.cursorColumn] = key.levelCharacter;
 }
 
-// Runs until ESC; the caller then opens the menu.
-void editKeyLoop(EditorState& state) {
-    for (;;) {
-        int x = cellX(state.cursorColumn), y = cellY(state.cursorRow);
-        pasteTileXor(x, y, state.cursorImage);
-        std::string key = waitKey();
-        pasteTileXor(x, y, state.cursorImage);
-        bool moved = moveCursor(state, key);
-        if (key == keyEscape) return;
-        if (key == keySpace) switchPaintMode(state);
-        if (onProtectedCell(state)) continue;
+void drawCursor(const EditorState& state) {
+    pasteTileXor(cellX(state.cursorColumn), cellY(state.cursorRow), state.cursorImage);
+}
+
+// Called with the cursor drawn; it is drawn again where the key leaves it, unless ESC opens the
+// menu.
+void applyEditingKey(EditorState& state, std::string key) {
+    drawCursor(state);
+    bool moved = moveCursor(state, key);
+    if (key == keyEscape) return showMenu(state);
+    if (key == keySpace) switchPaintMode(state);
+    if (!onProtectedCell(state)) {
         if (state.paintMode == 1 && moved) key = std::string(1, state.currentKey);
         if (const PaintKey* paint = paintKeyOf(key)) {
             paintCell(state, *paint);
             state.currentKey = paint->key;
         }
     }
+    drawCursor(state);
 }

@@ -70,7 +70,7 @@ void newLevel(EditorState& state) {
 }
 
 // Builds the whole editing screen out of sight and shows it at once.
-void redrawEditor(EditorState& state) {
+void resumeEditing(EditorState& state) {
     clearScreen();
     hideColours();
     drawPlayfield(state);
@@ -78,10 +78,11 @@ void redrawEditor(EditorState& state) {
     state.currentKey = '0';
     state.paintMode = 0;
     resetPalette();
+    state.screen = EditorScreen::Editing;
+    drawCursor(state);
 }
 
-void startEditor() {
-    EditorState state;
+void startEditor(EditorState& state) {
     setGraphicsMode();
     setTextColor(15);
     clearScreen();
@@ -97,11 +98,25 @@ void startEditor() {
         resetPalette();
         loadLevelFile(state, commandTail());
     }
-    // Editing and the menu take turns in this loop rather than calling each other, which would
-    // grow the stack with every visit to the menu.
-    for (;;) {
-        redrawEditor(state);
-        editKeyLoop(state);
-        showMenu(state);
+    if (state.screen == EditorScreen::Editing) resumeEditing(state);
+}
+
+void applyEditorKey(EditorState& state, const std::string& key) {
+    switch (state.screen) {
+    case EditorScreen::Editing:
+        return applyEditingKey(state, key);
+    case EditorScreen::Menu:
+        return applyMenuKey(state, key);
+    case EditorScreen::Message:
+        return resumeEditing(state);
+    default:
+        return applyDialogueKey(state, key);
     }
+}
+
+void runEditor() {
+    EditorState state; // the whole run's state, made fresh
+    startEditor(state);
+    // Keys are taken whole, so that an arrow's scan code is never read as a key of its own.
+    while (!state.done) applyEditorKey(state, waitKey());
 }

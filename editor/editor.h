@@ -8,6 +8,16 @@
 #include <array>
 #include <string>
 
+// What the next key answers.
+enum class EditorScreen {
+    Editing,      // the playfield with the cursor
+    Menu,         // the five commands
+    SaveFileName, // the save dialogue's first line: the file name
+    SaveTitle,    // its second: the level's name
+    OpenFileName, // the open dialogue's line
+    Message,      // a message that any key answers, then editing goes on
+};
+
 struct EditorState {
     LevelFile level;      // the level being edited: levelRows and levelTitle
     int cursorColumn = 0; // the cell under the cursor, 0-23
@@ -16,6 +26,10 @@ struct EditorState {
     char currentKey = '0'; // the digit key that paint mode lays down
     TileBank bank;
     TileImage cursorImage; // 20 x 20 of attribute 15, only ever drawn by exclusive-or
+    EditorScreen screen = EditorScreen::Editing;
+    std::string typed;         // the dialogue line typed so far
+    std::string typedFileName; // the save dialogue's first answer
+    bool done = false;         // "5" in the menu: the editor ends
 };
 
 // One digit key: the level character it paints, its tile and its palette tile's top in the panel.
@@ -38,14 +52,20 @@ inline int cellY(int row) {
 }
 
 // editor.cpp
+// The editor's start: the tile bank, the level of the command line (or an empty one) and the
+// first screen, which waits for a key.
+void startEditor(EditorState& state);
+// Applies one key to the editor: what it does depends on the screen it answers.
+void applyEditorKey(EditorState& state, const std::string& key);
 void newLevel(EditorState& state);
-void redrawEditor(EditorState& state);
+void resumeEditing(EditorState& state); // the editing screen, built anew, with the cursor
 // editKeys.cpp
-void editKeyLoop(EditorState& state);
+void applyEditingKey(EditorState& state, std::string key);
+void drawCursor(const EditorState& state); // exclusive-or: a second call takes it away
 void paintCell(EditorState& state, const PaintKey& key);
 // menu.cpp
 void showMenu(EditorState& state);
+void applyMenuKey(EditorState& state, const std::string& key);
+void applyDialogueKey(EditorState& state, const std::string& key);
 void shrinkPlayfield();
-void saveLevel(EditorState& state);
-void openLevel(EditorState& state);
 void loadLevelFile(EditorState& state, const std::string& name);

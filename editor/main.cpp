@@ -11,5 +11,5 @@ int main(int argc, char** argv) {
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     platformStart(argc, argv, "vorpedit");
-    return runProgram(startEditor);
+    return runProgram(runEditor);
 }

@@ -1,6 +1,8 @@
 // The menu over the shrunk playfield, and saving and opening level files.
 #include "editor.h"
 
+#include <utility>
+
 namespace {
 constexpr int fileNameLimit = 8;
 
@@ -26,22 +28,22 @@ std::string existingFileName(const std::string& fileName) {
     return fileName;
 }
 
-// The key that answers a message; waitKeys(1) would leave an arrow's scan code behind, to be
-// taken as a key of its own by whatever reads the keyboard next.
-void waitForAnyKey() {
-    waitKey();
+// The next key answers the message. It is taken whole (an arrow too): a scan code left behind
+// would be taken as a key of its own by whatever reads the keyboard next.
+void showMessage(EditorState& state) {
+    state.screen = EditorScreen::Message;
 }
 
 // The file cannot be read or written: the level in memory stays as it is. Mended: the screen's
 // message gave no reason; the reason goes to standard error, as the game's do.
-void reportFileTrouble(const std::string& fileName, const std::string& whatFailed,
-                       const std::string& reason) {
+void reportFileTrouble(EditorState& state, const std::string& fileName,
+                       const std::string& whatFailed, const std::string& reason) {
     printWarning("vorpedit: level file '" + fileName + "': " + reason);
     printText("tiedostoa ");
     printText(fileName);
     printText(whatFailed);
     newLine();
-    waitForAnyKey();
+    showMessage(state);
 }
 
 const std::string cannotOpen = " ei voi avata.";
@@ -77,57 +79,82 @@ void shrinkPlayfield() {
     }
 }
 
-// Returns after the chosen command; the caller goes back to editing.
 void showMenu(EditorState& state) {
     fillBox(0, 0, playfieldLeft - 1, screenHeight - 1, 0);
     shrinkPlayfield();
     printMenu(state);
-    for (;;) {
-        // waitKey takes an arrow key whole, so that its scan code is not read as a menu key.
-        std::string key = waitKey();
-        if (key == "1") return saveLevel(state);
-        if (key == "2") return openLevel(state);
-        if (key == "3") return newLevel(state);
-        if (key == "4" || key == keyEscape) return;
-        if (key == "5") exitProgram();
-        // Any other key is ignored: ending the editor on a stray key would lose the level.
-    }
+    state.screen = EditorScreen::Menu;
 }
 
-void saveLevel(EditorState& state) {
-    std::string typed = readKeyboardLine("anna kentt\x84tiedostolle nimi (enint. 8 merkki\x84): ");
-    printText("anna kent\x84lle nimi (enint. 24 merkki\x84):");
-    newLine();
+void applyMenuKey(EditorState& state, const std::string& key) {
+    state.typed.clear();
+    if (key == "1") {
+        printText("anna kentt\x84tiedostolle nimi (enint. 8 merkki\x84): ");
+        state.screen = EditorScreen::SaveFileName;
+    } else if (key == "2") {
+        printFileList("*.vrx");
+        printText("avattavan kentt\x84tiedoston nimi (enint. 8 merkki\x84): ");
+        state.screen = EditorScreen::OpenFileName;
+    } else if (key == "3") {
+        newLevel(state);
+        resumeEditing(state);
+    } else if (key == "4" || key == keyEscape) {
+        resumeEditing(state);
+    } else if (key == "5") {
+        state.done = true;
+    }
+    // Any other key is ignored: ending the editor on a stray key would lose the level.
+}
+
+namespace {
+void saveLevel(EditorState& state, const std::string& typedTitle) {
     LevelFile saved = state.level;
-    saved.levelTitle = readKeyboardLine().substr(0, levelTitleLimit);
-    std::string fileName = composedFileName(typed);
+    saved.levelTitle = typedTitle.substr(0, levelTitleLimit);
+    std::string fileName = composedFileName(state.typedFileName);
     if (!fileNameAllowed(fileName))
-        return reportFileTrouble(fileName, cannotSave, "cannot write it: " + notHere);
+        return reportFileTrouble(state, fileName, cannotSave, "cannot write it: " + notHere);
     fileName = existingFileName(fileName);
     try {
         writeLevelFile(fileName, saved);
     } catch (const FileFailure& failure) {
         // Uncaught, the failure would end the editor and lose the level.
-        return reportFileTrouble(fileName, cannotSave, failure.reason);
+        return reportFileTrouble(state, fileName, cannotSave, failure.reason);
     }
     state.level.levelTitle = saved.levelTitle;
     printText("tallennettu nimell\x84 ");
     printText(fileName);
     printText(".");
     newLine();
-    waitForAnyKey();
+    showMessage(state);
 }
 
-void openLevel(EditorState& state) {
-    printFileList("*.vrx");
-    loadLevelFile(state,
-                  readKeyboardLine("avattavan kentt\x84tiedoston nimi (enint. 8 merkki\x84): "));
+// The line is typed: what it was typed for.
+void finishLine(EditorState& state) {
+    std::string line = std::exchange(state.typed, "");
+    if (state.screen == EditorScreen::SaveFileName) {
+        state.typedFileName = line;
+        printText("anna kent\x84lle nimi (enint. 24 merkki\x84):");
+        newLine();
+        state.screen = EditorScreen::SaveTitle;
+    } else if (state.screen == EditorScreen::SaveTitle) {
+        saveLevel(state, line);
+    } else {
+        state.screen = EditorScreen::Editing;
+        loadLevelFile(state, line);
+        if (state.screen == EditorScreen::Editing) resumeEditing(state);
+    }
+}
+} // namespace
+
+void applyDialogueKey(EditorState& state, const std::string& key) {
+    if (typeIntoLine(state.typed, key)) finishLine(state);
 }
 
+// A message leaves the editor on the message screen; otherwise the screen stays as it was.
 void loadLevelFile(EditorState& state, const std::string& name) {
     std::string fileName = composedFileName(name);
     if (!fileNameAllowed(fileName))
-        return reportFileTrouble(fileName, cannotOpen, "cannot open it: " + notHere);
+        return reportFileTrouble(state, fileName, cannotOpen, "cannot open it: " + notHere);
     fileName = existingFileName(fileName);
     LevelFile read;
     try {
@@ -135,16 +162,15 @@ void loadLevelFile(EditorState& state, const std::string& name) {
     } catch (const FileFailure& failure) {
         // Missing, unreadable or shorter than 25 lines; uncaught, it would end the editor and
         // lose the level being edited.
-        return reportFileTrouble(fileName, cannotOpen, failure.reason);
+        return reportFileTrouble(state, fileName, cannotOpen, failure.reason);
     }
     if (!levelRowsValid(read)) {
         printText("tiedosto ");
         printText(fileName);
         printText(" ei ole vorpelix-kentt\x84.");
         newLine();
-        waitForAnyKey();
         newLevel(state);
-        return;
+        return showMessage(state);
     }
     state.level = read;
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-// The editor's entry; it ends through exitProgram().
-void startEditor();
+// The editor from its start until "5" in its menu ends it.
+void runEditor();
 
 // The text to print on the terminal instead of starting, for the program's arguments (without the
 // program's name): --help or --version alone. Anything else is a level to open.

@@ -19,11 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     headlessKey(keyEscape, 1);
     headlessKey("5", 2);
     try {
-        startEditor();
-        require(false, "startEditor returned");
-    } catch (const ProgramExit& end) {
-        require(end.status == 0, "the editor ends normally: " + end.message);
-    }
+        runEditor();
+    } catch (const ProgramExit& end) { require(false, "the editor ends normally: " + end.message); }
     require(headlessScriptedKeysLeft() == 0 && headlessBufferedKeys() == 0, "every key is read");
     require(fuzz::listing(".") == "bad.vrx\nlevel.vrx\n", "the start writes nothing");
     require(fuzz::listing("..") == "work\nx.vrx\n", "the start writes nothing outside");

@@ -78,6 +78,9 @@ std::string pollKey();
 std::string waitKeys(int count);
 std::string waitKey(); // like pollKey(), but waits for a key
 std::string readKeyboardLine(const std::string& prompt = "");
+// One key of readKeyboardLine's line input: a character is added and shown, BACKSPACE takes the
+// last one back, ENTER ends the line with a new line (true); other keys do nothing.
+bool typeIntoLine(std::string& line, const std::string& key);
 
 // Gamepads and steering, for the game; the keyboard works the same beside them.
 // The four keys of one player, as pollKey() returns them.

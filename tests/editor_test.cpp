@@ -2,6 +2,7 @@
 // writes. Each run ends either through the menu's "5" or, where the screen of a moment is wanted,
 // where the editor waits for a key the script does not hold.
 #include "file_bytes.h"
+#include "editor.h"
 #include "game.h"
 #include "screen.h"
 #include "support.h"
@@ -76,6 +77,18 @@ class Editor : public PlatformTest {
         options.arguments = arguments;
         headlessReset(options);
         nextPoll = 0;
+        started = false;
+    }
+    // Starts the editor (once after commandLine) and applies the keys scripted so far, as its
+    // loop applies them; the screen is then the one its user sees while it waits for the next.
+    void play() {
+        if (!started) {
+            editor = EditorState{};
+            startEditor(editor);
+            started = true;
+        }
+        while (!editor.done && headlessScriptedKeysLeft() + headlessBufferedKeys() > 0)
+            applyEditorKey(editor, waitKey());
     }
     // Keys arrive one at a time, as typed, so that none is lost to the full key buffer.
     void press(const std::string& key, int times = 1) {
@@ -92,10 +105,7 @@ class Editor : public PlatformTest {
 
     void runToExit() {
         try {
-            startEditor();
-            ADD_FAILURE() << "startEditor returned";
-        } catch (const ProgramExit& end) {
-            EXPECT_EQ(end.status, 0) << end.message;
+            runEditor();
         } catch (const HeadlessStarved&) {
             ADD_FAILURE() << "the editor waits for a key after the script";
         }
@@ -104,10 +114,8 @@ class Editor : public PlatformTest {
     // has been taken, and the screen is the one the user sees at that moment.
     void runUntilWaiting() {
         try {
-            startEditor();
-            ADD_FAILURE() << "startEditor returned";
-        } catch (const ProgramExit& end) {
-            ADD_FAILURE() << "the editor ended: " << end.message;
+            runEditor();
+            ADD_FAILURE() << "the editor ended";
         } catch (const HeadlessStarved&) {}
         EXPECT_EQ(headlessScriptedKeysLeft(), 0);
         EXPECT_EQ(headlessBufferedKeys(), 0);
@@ -269,6 +277,8 @@ class Editor : public PlatformTest {
     }
 
     long nextPoll = 0;
+    EditorState editor;
+    bool started = false;
     TileBank bank;
     TileImage black;
     std::array<std::vector<std::uint8_t>, 256> glyphs;
@@ -372,16 +382,15 @@ TEST_F(Editor, CommandLineFileThatIsRefusedGivesAnEmptyLevelAfterAKey) {
         std::filesystem::create_directory(here.path() / "ala");
         if (!c.content.empty()) here.write(c.name + ".vrx", c.content);
         commandLine({c.name});
-        runUntilWaiting();
+        play();
         // Written on the black start-up screen, in view.
         EXPECT_TRUE(showsText(1, 1, c.message, 15));
         EXPECT_EQ(rowText(1), c.message);
         EXPECT_TRUE(blackArea(0, 16, 639, 479));
         EXPECT_TRUE(shownInView(1, 15));
 
-        commandLine({c.name});
         press("x");
-        runUntilWaiting();
+        play();
         EXPECT_EQ(screenRows(), expectedScreen(levelRows()));
         EXPECT_EQ(cursorCells(), cursorOn(0, 0));
     }
@@ -411,7 +420,6 @@ TEST_F(Editor, CursorInvertsOnlyItsCellAndStaysInsideTheField) {
     }
 }
 
-// Each case runs twice: once to look at the screen, once to save and read the file.
 struct PaintCase {
     const char* what;
     Rows start;
@@ -512,15 +520,14 @@ TEST_F(Editor, PaintingChangesTheCellsOnScreenAndInTheFile) {
         folder.write("alku.vrx", levelFileBytes(c.start, "Alku"));
         commandLine({"alku"});
         for (const auto& key : c.keys) press(key);
-        runUntilWaiting();
+        play();
         EXPECT_EQ(screenRows(), expectedScreen(c.expected));
         EXPECT_EQ(cursorCells(), cursorOn(c.cursor.column, c.cursor.row));
 
-        commandLine({"alku"});
-        for (const auto& key : c.keys) press(key);
         save("loppu", "Loppu");
         quit();
-        runToExit();
+        play();
+        EXPECT_TRUE(editor.done);
         EXPECT_EQ(folder.read("loppu.vrx"), levelFileBytes(c.expected, "Loppu"));
         EXPECT_EQ(folder.read("alku.vrx"), levelFileBytes(c.start, "Alku"));
     }
@@ -594,25 +601,22 @@ TEST_F(Editor, MenuIgnoresOtherKeysAndFiveEndsAtOnceWithoutSaving) {
     commandLine({"metsa"});
     press("5"), press(keyEscape);
     for (const auto& key : strays) press(key);
-    runUntilWaiting();
+    play();
     Rows painted = mixedRows();
     painted[0][0] = '#';
     EXPECT_TRUE(copyShows(painted));
     expectMenu("Mets\x84");
     EXPECT_EQ(rowText(25), "");
 
-    commandLine({"metsa"});
-    press("5"), press(keyEscape);
-    for (const auto& key : strays) press(key);
     press("4");
-    runUntilWaiting();
+    play();
     EXPECT_EQ(screenRows(), expectedScreen(painted));
 
-    commandLine({"metsa"});
-    press("5"), press(keyEscape);
+    press(keyEscape);
     for (const auto& key : strays) press(key);
     press("5"), press("1"), type("x\r\r ");
-    runToExit();
+    play();
+    EXPECT_TRUE(editor.done);
     EXPECT_EQ(headlessScriptedKeysLeft() + headlessBufferedKeys(), 5); // nothing after "5" read
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
@@ -662,23 +666,19 @@ TEST_F(Editor, SavedLevelOpensAgainWithTheSameRowsAndName) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fileName);
         TemporaryFolder here;
-        auto paintAndSave = [&] {
-            commandLine();
-            press("5"), press(keyRight), press("6"), press(keyDown), press("8"), press(keyLeft);
-            press("9");
-            save(c.typedFile, c.typedTitle);
-        };
-        paintAndSave();
+        commandLine();
+        press("5"), press(keyRight), press("6"), press(keyDown), press("8"), press(keyLeft);
+        press("9");
+        save(c.typedFile, c.typedTitle);
         press(keyEscape);
-        runUntilWaiting();
+        play();
         EXPECT_EQ(here.read(c.fileName), levelFileBytes(painted, c.title));
         expectMenu(c.title); // the name as saved, at once
 
-        paintAndSave();
-        press(keyEscape), press("3"); // an empty level, so that the open has to bring it all back
+        press("3"); // an empty level, so that the open has to bring it all back
         open(c.typedFile);
         press(keyEscape);
-        runUntilWaiting();
+        play();
         EXPECT_TRUE(copyShows(painted));
         expectMenu(c.title);
         expectGameAccepts(c.fileName, painted, c.title);
@@ -707,15 +707,15 @@ TEST_F(Editor, OpenedFilesAreTakenByTheReadingRuleAndSavedBackUnchanged) {
         commandLine();
         open("luettu");
         press(keyEscape);
-        runUntilWaiting();
+        play();
         EXPECT_TRUE(copyShows(rows));
         expectMenu(c.title);
 
-        commandLine();
-        open("luettu");
+        press("4");
         save("takaisin", c.title);
         quit();
-        runToExit();
+        play();
+        EXPECT_TRUE(editor.done);
         EXPECT_EQ(here.read("takaisin.vrx"), levelFileBytes(rows, c.title));
         EXPECT_EQ(here.read("luettu.vrx"), c.content);
         expectGameAccepts("takaisin.vrx", rows, c.title);
@@ -744,17 +744,15 @@ TEST_F(Editor, FileWithARowOfWrongLengthIsRefusedForAnEmptyLevel) {
         folder.write("vanha.vrx", levelFileBytes(mixedRows(), "Vanha"));
         commandLine({"vanha"});
         open("huono");
-        runUntilWaiting();
+        play();
         std::string message = "tiedosto huono.vrx ei ole vorpelix-kentt\x84.";
         int row = rowStartingWith(message, 25);
         ASSERT_GT(row, 25);
         EXPECT_TRUE(showsText(row - 1, 1, prompt8Open + "huono", 7));
         EXPECT_TRUE(showsText(row, 1, message, 7));
 
-        commandLine({"vanha"});
-        open("huono");
         press(" "), press(keyEscape);
-        runUntilWaiting();
+        play();
         EXPECT_TRUE(copyShows(levelRows()));
         expectMenu("");
     }
@@ -785,18 +783,15 @@ TEST_F(Editor, FileThatCannotBeOpenedLeavesTheLevelBeingEdited) {
         commandLine({"vanha"});
         press("5");
         open(c.typed);
-        runUntilWaiting();
+        play();
         std::string message = "tiedostoa " + c.fileName + " ei voi avata.";
         int row = rowStartingWith(message, 25);
         ASSERT_GT(row, 0);
         EXPECT_TRUE(showsText(row, 1, message, 7));
 
-        commandLine({"vanha"});
-        press("5");
-        open(c.typed);
         press(keyUp); // any key answers the message
         press(keyEscape);
-        runUntilWaiting();
+        play();
         EXPECT_TRUE(copyShows(painted));
         expectMenu("Vanha");
     }
@@ -833,7 +828,7 @@ TEST_F(Editor, SaveThatFailsLeavesTheLevelAndTheFolderAsTheyWere) {
         auto before = listing();
         commandLine({"vanha"});
         press("5"), press(keyEscape), press("1"), type(c.typed + "\r"), type("Uusi\r");
-        runUntilWaiting();
+        play();
         std::string message = "tiedostoa " + c.fileName + " ei voi tallentaa.";
         EXPECT_TRUE(showsText(28, 1, message, 7));
         EXPECT_EQ(rowText(28), message);
@@ -841,10 +836,8 @@ TEST_F(Editor, SaveThatFailsLeavesTheLevelAndTheFolderAsTheyWere) {
         ASSERT_EQ(headlessWarnings().size(), 1u);
         EXPECT_EQ(headlessWarnings()[0], c.reason);
 
-        commandLine({"vanha"});
-        press("5"), press(keyEscape), press("1"), type(c.typed + "\r"), type("Uusi\r");
         press(" "), press(keyEscape);
-        runUntilWaiting();
+        play();
         EXPECT_TRUE(copyShows(painted));
         expectMenu("Vanha");
         EXPECT_EQ(listing(), before);
@@ -925,20 +918,18 @@ TEST_F(Editor, DialoguePastTheLastRowScrollsAndEditingGoesOn) {
     }
     folder.write("taso07.vrx", levelFileBytes(mixedRows(), "Seitsem\x84n"));
     press(keyEscape), press("2"), type("taso07");
-    runUntilWaiting();
+    play();
     EXPECT_TRUE(showsText(30, 1, prompt8Open + "taso07", 7));
     EXPECT_EQ(rowText(30), prompt8Open + "taso07");
     EXPECT_NE(rowText(29).find("taso39.vrx"), std::string::npos) << rowText(29);
 
-    commandLine();
-    press(keyEscape), press("2"), type("taso07\r");
-    runUntilWaiting();
+    press(keyEnter);
+    play();
     EXPECT_EQ(screenRows(), expectedScreen(mixedRows()));
     EXPECT_TRUE(showsText(21, 1, "ESC: menu", 7));
 
-    commandLine();
-    press(keyEscape), press("2"), type("taso07\r"), press(keyEscape);
-    runUntilWaiting();
+    press(keyEscape);
+    play();
     EXPECT_TRUE(copyShows(mixedRows()));
     expectMenu("Seitsem\x84n");
 }

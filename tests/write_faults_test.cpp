@@ -62,11 +62,9 @@ void saveInEditorUnder(Fault fault) {
     headlessKey("\x1b"); // the menu again
     headlessKey("5");    // and quit
     try {
-        startEditor();
-    } catch (const ProgramExit& end) { _exit(end.status == 0 ? 3 : 4); } catch (...) {
-        _exit(5);
-    }
-    _exit(6);
+        runEditor();
+    } catch (...) { _exit(5); }
+    _exit(3);
 }
 
 TEST_P(WriteFaults, TheEditorKeepsTheLevelAndTheOldFile) {

@@ -69,23 +69,27 @@ bool fitsOnTheRow() {
 }
 } // namespace
 
+bool typeIntoLine(std::string& line, const std::string& key) {
+    if (key == keyEnter) {
+        newLine();
+        return true;
+    }
+    if (key == keyBackspace) {
+        if (!line.empty()) {
+            line.pop_back();
+            eraseLastCharacter();
+        }
+    } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 0x20 && key[0] != 0x7F &&
+               fitsOnTheRow()) {
+        line += key;
+        printText(key);
+    }
+    return false;
+}
+
 std::string readKeyboardLine(const std::string& prompt) {
     printText(prompt);
     std::string line;
-    for (;;) {
-        std::string key = waitKey();
-        if (key == keyEnter) break;
-        if (key == keyBackspace) {
-            if (!line.empty()) {
-                line.pop_back();
-                eraseLastCharacter();
-            }
-        } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 0x20 &&
-                   key[0] != 0x7F && fitsOnTheRow()) {
-            line += key;
-            printText(key);
-        }
-    }
-    newLine();
+    while (!typeIntoLine(line, waitKey())) {}
     return line;
 }
