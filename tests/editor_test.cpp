@@ -1,6 +1,6 @@
 // vorpedit driven by scripted keys on the headless screen: what its user sees and the files it
-// writes. Each run ends either through the menu's "5" or, where the screen of a moment is wanted,
-// where the editor waits for a key the script does not hold.
+// writes. A run ends through the menu's "5", or where the editor waits for a key that the script
+// does not hold; play() applies the keys scripted so far and lets a test look and go on.
 #include "file_bytes.h"
 #include "editor.h"
 #include "game.h"

@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     twin().batches = readScript(script);
     headlessReset(options);
     headlessOnKeyboardIdle(keyboardIdle);
-    int status = runProgram(program == "vorpelix" ? runGame : startEditor);
+    int status = runProgram(program == "vorpelix" ? runGame : runEditor);
     std::cout << "ended with status " << status << "\n";
     return 0;
 }
