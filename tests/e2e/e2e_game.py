@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The game in a real window: the title, a round in which both worms die, the round end with two
 names typed into the table, ESC, and the files afterwards; ESC during play on a level chosen with
-/K:; a folder whose only level file is refused.
+/K:; a folder whose only level file is refused; the computer playing both worms, round after
+round, without a key.
 
     e2e_game.py --build BUILD [--screenshots [DIR]]
 """
@@ -131,6 +132,35 @@ def folder_whose_only_level_is_refused(run):
     check(folder_files(folder) == before, "the folder changed")
 
 
+def round_end_shown(canvas):
+    """The wiped playfield with both worms' colour bars of the results."""
+    black = all(canvas.at(x, y) == 0 for x, y in [(320, 240), (300, 400), (500, 100)])
+    return black and canvas.at(84, 50) == 13 and canvas.at(84, 130) == 11
+
+
+def computer_plays_both_worms_round_after_round(run):
+    # Each worm alone in a blind corridor, so that each round ends within a second or two.
+    rows = ["#" * 24] * 24
+    rows[3] = rows[20] = "." * 24
+    table = table_file(OLD_TABLE)
+    folder = run.game_folder(files={"kaita.vrx": level_file(rows, "Kaita"),
+                                    "vorpelix.scr": scores_file(0, 0), "vorpelix.top": table})
+    game = run.start("vorpelix", ["/T:12", "/N:500", "/A"], folder)
+    game.wait_window()
+    # No key at all: the title goes on by itself, the worms set off, the round ends, and after a
+    # pause the next round is played to its end too.
+    game.wait_screen(round_end_shown, "the results of the first round", timeout=60)
+    game.wait_screen(lambda c: not round_end_shown(c), "the game going on after the results", timeout=30)
+    game.wait_screen(round_end_shown, "the results of the second round", timeout=60)
+    game.keys("Escape")
+    status = game.wait_exit()
+    check(status == 0, f"exit status {status} after ESC in the demonstration: {game.stderr()!r}")
+    files = folder_files(folder)
+    check(files["vorpelix.top"] == table, "no computer worm entered the table")
+    check(files["vorpelix.scr"] == scores_file(0, 0), f"vorpelix.scr is {files['vorpelix.scr']!r}")
+
+
 if __name__ == "__main__":
     Run("game", __doc__).main([both_worms_die_and_enter_the_table, level_chosen_with_k_and_esc_during_play,
-                               folder_whose_only_level_is_refused])
+                               folder_whose_only_level_is_refused,
+                               computer_plays_both_worms_round_after_round])
