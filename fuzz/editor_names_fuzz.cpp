@@ -4,6 +4,8 @@
 #include "fuzz_support.h"
 #include "headless.h"
 
+#include <algorithm>
+
 namespace {
 LevelFile levelOf(char c, const std::string& title) {
     LevelFile level;
@@ -20,6 +22,12 @@ bool sameLevel(const LevelFile& a, const LevelFile& b) {
 // and can be typed again.
 std::string composed(const std::string& typed) {
     return typed.substr(0, 8) + ".vrx";
+}
+// An existing file is taken in any letter case, under its own name.
+std::string onDisk(const std::string& fileName) {
+    for (const char* name : {"level.vrx", "bad.vrx"})
+        if (upperCase(fileName) == upperCase(name)) return name;
+    return fileName;
 }
 bool allowed(const std::string& fileName) {
     for (unsigned char c : fileName)
@@ -52,39 +60,38 @@ void prepareFolder() {
 void openByName(const std::string& name) {
     using fuzz::require;
     prepareFolder();
-    headlessKey("x"); // the answer to a message
     EditorState state;
     const LevelFile before = levelOf('!', "editing");
     state.level = before;
     loadLevelFile(state, name);
-    const std::string fileName = composed(name);
+    const std::string fileName = onDisk(composed(name));
+    const bool message = state.screen == EditorScreen::Message;
     if (allowed(fileName) && fileName == "level.vrx") {
         require(sameLevel(state.level, levelOf('#', "inside")), "level.vrx is opened");
-        require(headlessScriptedKeysLeft() == 1, "no message after a good level");
-        pollKey();
+        require(!message, "no message after a good level");
     } else if (allowed(fileName) && fileName == "bad.vrx") {
         require(sameLevel(state.level, levelOf('.', "")), "a refused level gives an empty one");
-        require(headlessScriptedKeysLeft() == 0, "the refusal waits for a key");
+        require(message, "the refusal is a message");
     } else {
         require(sameLevel(state.level, before), "the level being edited stays: " + fileName);
-        require(headlessScriptedKeysLeft() == 0, "the trouble message waits for a key");
+        require(message, "the trouble is a message");
     }
     require(fuzz::listing(".") == insideFiles, "opening writes nothing");
     require(fuzz::listing("..") == outsideFiles, "opening writes nothing outside");
 }
 
+// The keys of the save dialogue's first line. At most 30 of them, so that the typed line always
+// fits on the row after its prompt and no key is passed over for the row's end.
 void saveWithKeys(const std::string& keys) {
     using fuzz::require;
     prepareFolder();
-    // One key per poll, so that no key finds the key buffer full.
-    long poll = headlessPollCount();
-    for (char c : keys + "\rUusi\rx") headlessKey(std::string(1, c), poll++); // x: any key
     EditorState state;
     state.level = levelOf('&', "editing");
-    saveLevel(state);
-    require(headlessScriptedKeysLeft() == 0 && headlessBufferedKeys() == 0, "every key is read");
+    applyMenuKey(state, "1");
+    for (char c : keys + "\rUusi\r") applyEditorKey(state, std::string(1, c));
     require(fuzz::listing("..") == outsideFiles, "nothing is written outside the folder");
-    const std::string fileName = composed(typedLine(keys));
+    require(state.screen == EditorScreen::Message, "the save ends in a message");
+    const std::string fileName = onDisk(composed(typedLine(keys)));
     if (!allowed(fileName)) {
         require(fuzz::listing(".") == insideFiles, "a refused name writes nothing");
         require(state.level.levelTitle == "editing", "a refused name keeps the level's name");
@@ -105,6 +112,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     headlessReset();
     setGraphicsMode();
     openByName(input);
-    saveWithKeys(input.substr(0, input.find('\r')));
+    saveWithKeys(input.substr(0, std::min<size_t>(input.find('\r'), 30)));
     return 0;
 }
