@@ -17,8 +17,14 @@ from pictures import FOOD_TILES, read_ppm
 FIRST_SEED = 43200.0
 
 
+# xdotool's names of the keys that type no character, as the twin's script (and the golden
+# replays) name them.
+SCRIPT_NAMES = {"Return": "enter", "Escape": "esc", "space": "space", "BackSpace": "backspace",
+                "Up": "up", "Down": "down", "Left": "left", "Right": "right"}
+
+
 def key_names(text):
-    """Typed text as key names, one group each."""
+    """Typed text as xdotool's key names."""
     return ["space" if c == " " else c for c in text]
 
 
@@ -51,7 +57,8 @@ class Twin:
         """The twin's screen at a stop (by default the current one)."""
         stop = self.stop() if stop is None else stop
         seed = self.seed if seed is None else seed
-        script = tuple(" ".join("+".join(g) for g in batch) for batch in self.batches[:stop])
+        script = tuple(" ".join("+".join(SCRIPT_NAMES.get(k, k) for k in g) for g in batch)
+                       for batch in self.batches[:stop])
         key = (seed, script)
         if key not in self.runs:
             self.runs[key] = self._render(seed, script)

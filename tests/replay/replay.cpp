@@ -48,13 +48,11 @@ std::vector<std::string> keysOf(const std::string& line, size_t first) {
             continue;
         }
         size_t end = std::min(rest.find(' ', at), rest.size());
-        std::string word = rest.substr(at, end - at);
-        if (namedKeys.count(word))
-            keys.push_back(namedKeys.at(word));
-        else if (word.size() == 1)
-            keys.push_back(word);
-        else
-            throw std::invalid_argument("unknown key '" + word + "' in: " + line);
+        try {
+            keys.push_back(scriptedKey(rest.substr(at, end - at)));
+        } catch (const std::invalid_argument& unknown) {
+            throw std::invalid_argument(unknown.what() + (" in: " + line));
+        }
         at = end;
     }
     return keys;
@@ -184,6 +182,12 @@ bool playStart(const ReplayCase& replay, const ReplayRound& keys, Log& log,
     return next == AfterRound::NextLevel;
 }
 } // namespace
+
+std::string scriptedKey(const std::string& word) {
+    if (namedKeys.count(word)) return namedKeys.at(word);
+    if (word.size() == 1) return word;
+    throw std::invalid_argument("unknown key '" + word + "'");
+}
 
 ReplayCase parseReplayCase(const std::string& text) {
     ReplayCase replay;

@@ -34,6 +34,8 @@ struct ReplayCase {
 // A key K is a single character, one of up down left right esc enter space backspace, or a
 // quoted text typed one character at a time. Lines beginning with # are comments.
 ReplayCase parseReplayCase(const std::string& text); // throws std::invalid_argument
+// The key K of one word that is not a quoted text (the end-to-end tests' twin reads keys so too).
+std::string scriptedKey(const std::string& word); // throws std::invalid_argument
 // Writes the case's files into the current folder, plays it on a fresh headless platform and
 // returns the outcome: per round the music with its ticks, the screen hashes at the chosen
 // ticks and at every wait for a key, and at the end every file of the folder, byte for byte.

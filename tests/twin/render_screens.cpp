@@ -6,13 +6,15 @@
 //
 // The script holds one line per stop: the keys typed there before the next stop, as groups
 // separated by blanks; a group is pressed together and reaches the program in one read
-// ("w+Down"). A key is Return, Escape, space, BackSpace, Up, Down, Left, Right or one character
-// (UTF-8, given to the program in code page 437; a letter a-z is pressed at its place on a US
-// keyboard, as xdotool presses it on the test's display). A stop is a key wait with nothing left to
-// type, or the first keyboard poll after a wait (the first tick of a round). The program ends
-// at the stop after the last line: stop k's picture is DIR/screen-k.ppm, colours as shown.
+// ("w+down"). A key is named as in the golden replays: up, down, left, right, esc, enter, space,
+// backspace or one character (UTF-8, given to the program in code page 437; a letter a-z is
+// pressed at its place on a US keyboard, as xdotool presses it on the test's display). A stop is a
+// key wait with nothing left to type, or the first keyboard poll after a wait (the first tick of a
+// round). The program ends at the stop after the last line: stop k's picture is DIR/screen-k.ppm,
+// colours as shown.
 #include "cp437.h"
 #include "headless.h"
+#include "replay.h"
 #include "vorpedit.h"
 #include "vorpelix.h"
 
@@ -22,8 +24,8 @@
 #include <deque>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -49,16 +51,14 @@ Twin& twin() {
     std::exit(2);
 }
 
+// A key as the golden replays name it; a character comes in UTF-8.
 std::string keyCode(const std::string& name) {
-    static const std::map<std::string, std::string> named = {
-        {"Return", keyEnter},        {"Escape", keyEscape}, {"space", keySpace},
-        {"BackSpace", keyBackspace}, {"Up", keyUp},         {"Down", keyDown},
-        {"Left", keyLeft},           {"Right", keyRight}};
-    if (auto found = named.find(name); found != named.end()) return found->second;
     bool exact = true;
     std::string code = cp437::fromUtf8(name, &exact);
-    if (code.size() != 1 || !exact) usage("no key " + name);
-    return code;
+    try {
+        if (exact) return scriptedKey(code);
+    } catch (const std::invalid_argument&) {}
+    usage("no key " + name);
 }
 
 std::vector<std::deque<Group>> readScript(const std::string& path) {
