@@ -19,24 +19,24 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-std::array<std::string, levelSize> crowdedLevel(std::mt19937& chance) {
+std::array<std::string, fieldSize> crowdedLevel(std::mt19937& chance) {
     const char cells[] = "......#%&";
-    std::array<std::string, levelSize> rows;
+    std::array<std::string, fieldSize> rows;
     for (auto& row : rows) {
-        row.assign(levelSize, '.');
+        row.assign(fieldSize, '.');
         for (char& c : row) c = cells[chance() % (sizeof cells - 1)];
     }
     return rows;
 }
 
 bool decidesNow(const Worm& w) {
-    return !w.dead && w.holeState == 0 && (w.stepCountdown == 1 || (w.dx == 0 && w.dy == 0));
+    return !w.dead && w.holeState == crawling && (w.stepCountdown == 1 || (w.dx == 0 && w.dy == 0));
 }
 
 // Plays one round, timing every decision before the tick makes it; returns the ticks played.
 constexpr int repeats = 5;
 
-long timeRound(const std::array<std::string, levelSize>& rows, double seed, long tickLimit,
+long timeRound(const std::array<std::string, fieldSize>& rows, double seed, long tickLimit,
                std::vector<double>& micros, std::vector<double>& raw) {
     Game game;
     game.settings.computerMagenta = game.settings.computerCyan = true;
@@ -70,7 +70,7 @@ long timeRound(const std::array<std::string, levelSize>& rows, double seed, long
 int main(int argc, char** argv) {
     long ticks = argc > 1 ? std::max(1000L, std::atol(argv[1])) : 2'000'000;
     platformStart(1, argv, "decision_time");
-    std::vector<std::array<std::string, levelSize>> levels;
+    std::vector<std::array<std::string, fieldSize>> levels;
     for (const LevelFile& level : shippedLevels(VORPELIX_SOURCE_DIR "/levels"))
         levels.push_back(level.levelRows);
     std::mt19937 chance(4321);

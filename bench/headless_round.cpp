@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-void startHeadlessRound(Game& game, const std::array<std::string, levelSize>& rows, double seed) {
+void startHeadlessRound(Game& game, const std::array<std::string, fieldSize>& rows, double seed) {
     HeadlessOptions options;
     options.idlePollLimit = 1L << 40;
     headlessReset(options);

@@ -4,6 +4,6 @@
 
 #include "game.h"
 
-void startHeadlessRound(Game& game, const std::array<std::string, levelSize>& rows, double seed);
+void startHeadlessRound(Game& game, const std::array<std::string, fieldSize>& rows, double seed);
 // Every shipped level's rows, read from the source tree's levels folder.
 std::vector<LevelFile> shippedLevels(const char* folder);

@@ -49,10 +49,10 @@ void startRound(Game& game, int speed) {
     game = Game{};
     game.settings.speedPercent = std::int16_t(speed);
     game.settings.soundEnabled = false;
-    game.level.levelRows.fill(std::string(levelSize, '.'));
+    game.level.levelRows.fill(std::string(fieldSize, '.'));
     prepareRound(game);
     game.magenta.dx = 1;
-    game.cyan.dx = -1, game.cyan.facing = 1;
+    game.cyan.dx = -1, game.cyan.facing = facingLeft;
 }
 
 bool safeCell(const Game& game, int x, int y) {
@@ -63,12 +63,12 @@ bool safeCell(const Game& game, int x, int y) {
 
 // Keeps a worm crawling as a player would: straight on while it can, else a turn to a free cell.
 void autopilot(const Game& game, Worm& w) {
-    if (w.dead || w.holeState != 0) return;
+    if (w.dead || w.holeState != crawling) return;
     const int turns[3][2] = {{w.dx, w.dy}, {-w.dy, w.dx}, {w.dy, -w.dx}};
     for (const auto& d : turns)
         if (safeCell(game, w.headX + d[0], w.headY + d[1])) {
             w.dx = std::int16_t(d[0]), w.dy = std::int16_t(d[1]);
-            if (w.dx != 0) w.facing = w.dx < 0 ? 1 : 2;
+            if (w.dx != 0) w.facing = w.dx < 0 ? facingLeft : facingRight;
             return;
         }
 }

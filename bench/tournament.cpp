@@ -30,7 +30,7 @@ struct Tally {
 
 // The baseline player: towards the item, and only the very next step is checked.
 void pressBaselineKey(const Game& game, const Worm& w) {
-    if (w.dead || w.holeState != 0 || (w.stepCountdown != 1 && (w.dx || w.dy))) return;
+    if (w.dead || w.holeState != crawling || (w.stepCountdown != 1 && (w.dx || w.dy))) return;
     const int dirs[4][2] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
     const std::string magentaKeys[4] = {"w", "a", "d", "z"};
     const std::string cyanKeys[4] = {keyUp, keyLeft, keyRight, keyDown};
@@ -56,7 +56,7 @@ void count(WormTally& t, const Worm& w, bool diedBeforeHole, bool won) {
     t.wins += won;
     t.eaten += w.points - 10;
     t.deathsBeforeHole += diedBeforeHole;
-    t.throughHole += w.holeState == 2;
+    t.throughHole += w.holeState == throughHole;
 }
 
 // One round on `level` with `seed`. `computerMagenta` puts the (first) computer on the magenta
@@ -72,7 +72,7 @@ void playRound(Tally& tally, const LevelFile& level, double seed, Pairing pairin
     Worm& theirs = computerMagenta ? game.cyan : game.magenta;
     bool alone = pairing == Pairing::ComputerAlone;
     bool holeSeen = false, mineBeforeHole = false, theirsBeforeHole = false;
-    auto out = [](const Worm& w) { return w.dead || w.holeState == 2; };
+    auto out = [](const Worm& w) { return w.dead || w.holeState == throughHole; };
     long ticks = 0;
     for (; ticks < tickLimit && !(out(mine) && (alone || out(theirs))); ++ticks) {
         if (pairing == Pairing::ComputerAgainstBaseline) pressBaselineKey(game, theirs);

@@ -21,9 +21,9 @@ bool levelRowsValid(const LevelFile& level) {
 }
 
 std::string levelRowsProblem(const LevelFile& level) {
-    for (int i = 0; i < levelSize; ++i) {
+    for (int i = 0; i < fieldSize; ++i) {
         size_t length = level.levelRows[i].size();
-        if (length != levelSize)
+        if (length != fieldSize)
             return "row " + std::to_string(i + 1) + " has " + std::to_string(length) +
                    (length == 1 ? " character" : " characters") + " instead of 24";
     }

@@ -1,14 +1,15 @@
 // Level files: 24 rows of 24 level characters and the level's quoted name, CR LF after each line.
 #pragma once
 
+#include "geometry.h"
+
 #include <array>
 #include <string>
 
-constexpr int levelSize = 24;
 constexpr int levelTitleLimit = 24;
 
 struct LevelFile {
-    std::array<std::string, levelSize> levelRows;
+    std::array<std::string, fieldSize> levelRows;
     std::string levelTitle;
 };
 

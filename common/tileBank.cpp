@@ -30,29 +30,6 @@ void buildTileBank(TileBank& bank, const std::vector<Tile>& tiles) {
     }
 }
 
-int tileOfLevelCharacter(char c) {
-    switch (c) {
-    case '.':
-        return tileEmpty;
-    case '1':
-        return tileFood1;
-    case '2':
-        return tileFood2;
-    case '3':
-        return tileFood3;
-    case '4':
-        return tileFood4;
-    case '&':
-        return tilePoop;
-    case '#':
-        return tileBlockWall;
-    case '%':
-        return tileBrickWall;
-    case '!':
-        return tileTreeWall;
-    case ':':
-        return tileRockWall;
-    default:
-        return -1;
-    }
+void hideColours() {
+    for (int a = 1; a <= 15; ++a) setPaletteEntry(a, 0);
 }

@@ -26,5 +26,5 @@ std::vector<Tile> editorTiles();
 // 20i..20i+19) and captures each into the bank. The drawing stays on the screen.
 void buildTileBank(TileBank& bank, const std::vector<Tile>& tiles);
 
-// The level character's tile, or -1 for a character that draws nothing.
-int tileOfLevelCharacter(char c);
+// Attributes 1-15 shown black: what is drawn stays out of sight until resetPalette().
+void hideColours();

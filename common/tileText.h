@@ -2,10 +2,11 @@
 // The build makes the table from tiles.txt, so the programs need no data file when they run.
 #pragma once
 
+#include "geometry.h"
+
 #include <array>
 #include <string_view>
 
-constexpr int tileSize = 20;       // pixels per side of a tile
 constexpr int gameTileCount = 19;  // tiles in the tile text
 constexpr int titleRowCount = 24;  // title rows after the tiles
 constexpr int titleRowLength = 32; // title cells per row

@@ -18,32 +18,32 @@ bool moveCursor(EditorState& state, const std::string& key) {
         dRow = 1;
     else
         return false;
-    state.cursorColumn = std::clamp(state.cursorColumn + dColumn, 0, levelSize - 1);
-    state.cursorRow = std::clamp(state.cursorRow + dRow, 0, levelSize - 1);
+    state.cursorColumn = std::clamp(state.cursorColumn + dColumn, 0, fieldSize - 1);
+    state.cursorRow = std::clamp(state.cursorRow + dRow, 0, fieldSize - 1);
     return true;
 }
 
 void switchPaintMode(EditorState& state) {
-    state.paintMode = 1 - state.paintMode;
+    state.paintMode = state.paintMode == PaintMode::on ? PaintMode::off : PaintMode::on;
     moveTextCursor(26, 1);
-    printText(state.paintMode == 1 ? "<MAALAUS>" : "         ");
+    printText(state.paintMode == PaintMode::on ? "<MAALAUS>" : "         ");
     newLine();
 }
 
 // The worms' fixed start cells: the cursor may stand there, but nothing is painted.
 bool onProtectedCell(const EditorState& state) {
-    return (state.cursorColumn == 3 && state.cursorRow == 3) ||
-           (state.cursorColumn == 20 && state.cursorRow == 20);
+    return (state.cursorColumn == magentaStart.x && state.cursorRow == magentaStart.y) ||
+           (state.cursorColumn == cyanStart.x && state.cursorRow == cyanStart.y);
 }
 } // namespace
 
-void paintCell(EditorState& state, const PaintKey& key) {
-    pasteTile(cellX(state.cursorColumn), cellY(state.cursorRow), state.bank[key.tile]);
-    state.level.levelRows[state.cursorRow][state.cursorColumn] = key.levelCharacter;
+void paintCell(EditorState& state, const LevelCharacter& paint) {
+    pasteTile(cellLeft(state.cursorColumn), cellTop(state.cursorRow), state.bank[paint.tile]);
+    state.level.levelRows[state.cursorRow][state.cursorColumn] = paint.character;
 }
 
 void drawCursor(const EditorState& state) {
-    pasteTileXor(cellX(state.cursorColumn), cellY(state.cursorRow), state.cursorImage);
+    pasteTileXor(cellLeft(state.cursorColumn), cellTop(state.cursorRow), state.cursorImage);
 }
 
 // Called with the cursor drawn; it is drawn again where the key leaves it, unless ESC opens the
@@ -54,10 +54,10 @@ void applyEditingKey(EditorState& state, std::string key) {
     if (key == keyEscape) return showMenu(state);
     if (key == keySpace) switchPaintMode(state);
     if (!onProtectedCell(state)) {
-        if (state.paintMode == 1 && moved) key = std::string(1, state.currentKey);
-        if (const PaintKey* paint = paintKeyOf(key)) {
+        if (state.paintMode == PaintMode::on && moved) key = std::string(1, state.currentKey);
+        if (const LevelCharacter* paint = legendOfPaintKey(key)) {
             paintCell(state, *paint);
-            state.currentKey = paint->key;
+            state.currentKey = paint->paintKey;
         }
     }
     drawCursor(state);

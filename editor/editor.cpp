@@ -3,48 +3,18 @@
 
 #include "vorpedit.h"
 
-const std::array<PaintKey, 10> paintKeyTable = {{
-    {'1', '1', tileFood1, 0},
-    {'2', '2', tileFood2, 32},
-    {'3', '3', tileFood3, 64},
-    {'4', '4', tileFood4, 96},
-    {'5', '#', tileBlockWall, 128},
-    {'6', '%', tileBrickWall, 160},
-    {'7', '&', tilePoop, 192},
-    {'8', '!', tileTreeWall, 224},
-    {'9', ':', tileRockWall, 256},
-    {'0', '.', tileEmpty, 290}, // two pixels below the spacing of the others, deliberately
-}};
-
-const PaintKey* paintKeyOf(const std::string& key) {
-    if (key.size() != 1) return nullptr;
-    for (const auto& entry : paintKeyTable)
-        if (entry.key == key[0]) return &entry;
-    return nullptr;
-}
-
 namespace {
-void hideColours() {
-    for (int a = 1; a < 16; ++a) setPaletteEntry(a, 0);
-}
-
-const PaintKey* paintKeyOfCharacter(char c) {
-    for (const auto& entry : paintKeyTable)
-        if (entry.levelCharacter == c) return &entry;
-    return nullptr;
-}
-
 void drawPlayfield(const EditorState& state) {
-    for (int r = 0; r < levelSize; ++r)
-        for (int c = 0; c < levelSize; ++c) {
+    for (int r = 0; r < fieldSize; ++r)
+        for (int c = 0; c < fieldSize; ++c) {
             const std::string& row = state.level.levelRows[r];
             // Other characters draw nothing: the cell stays black and the character is kept.
-            const PaintKey* key = c < int(row.size()) ? paintKeyOfCharacter(row[c]) : nullptr;
-            if (key) pasteTile(cellX(c), cellY(r), state.bank[key->tile]);
+            const LevelCharacter* shown = c < int(row.size()) ? legendOfCharacter(row[c]) : nullptr;
+            if (shown) pasteTile(cellLeft(c), cellTop(r), state.bank[shown->tile]);
         }
     // The worms' fixed start cells, drawn over whatever the level holds there.
-    pasteTile(cellX(3), cellY(3), state.bank[tileMagentaHeadRight]);
-    pasteTile(cellX(20), cellY(20), state.bank[tileCyanHeadLeft]);
+    pasteTile(cellLeft(magentaStart.x), cellTop(magentaStart.y), state.bank[tileMagentaHeadRight]);
+    pasteTile(cellLeft(cyanStart.x), cellTop(cyanStart.y), state.bank[tileCyanHeadLeft]);
 }
 
 void drawPanel(const EditorState& state) {
@@ -52,20 +22,23 @@ void drawPanel(const EditorState& state) {
     const struct {
         int row;
         const char* label;
-    } labels[] = {{1, "1"},          {3, "2"},       {5, "3"},         {7, "4"},  {9, "5"},
-                  {11, "6"},         {13, "7"},      {15, "8"},        {17, "9"}, {19, "0"},
-                  {21, "ESC: menu"}, {23, "SPACE:"}, {24, "maal.tila"}};
+    } labels[] = {{21, "ESC: menu"}, {23, "SPACE:"}, {24, "maal.tila"}};
+    for (size_t i = 0; i < legend.size(); ++i) { // each key's digit beside its tile
+        moveTextCursor(1 + 2 * int(i), 1);
+        printText(std::string(1, legend[i].paintKey));
+        newLine();
+    }
     for (const auto& label : labels) {
         moveTextCursor(label.row, 1);
         printText(label.label);
         newLine();
     }
-    for (const auto& key : paintKeyTable) pasteTile(16, key.paletteTop, state.bank[key.tile]);
+    for (const auto& entry : legend) pasteTile(16, entry.paletteTop, state.bank[entry.tile]);
 }
 } // namespace
 
 void newLevel(EditorState& state) {
-    for (auto& row : state.level.levelRows) row = std::string(levelSize, '.');
+    for (auto& row : state.level.levelRows) row = std::string(fieldSize, '.');
     state.level.levelTitle = "";
 }
 
@@ -76,7 +49,7 @@ void resumeEditing(EditorState& state) {
     drawPlayfield(state);
     drawPanel(state);
     state.currentKey = '0';
-    state.paintMode = 0;
+    state.paintMode = PaintMode::off;
     resetPalette();
     state.screen = EditorScreen::Editing;
     drawCursor(state);
@@ -89,9 +62,9 @@ void startEditor(EditorState& state) {
     hideColours();
     buildTileBank(state.bank, editorTiles());
     clearScreen();
-    fillBox(0, 0, cellSize - 1, cellSize - 1, 15);
-    state.cursorImage = captureTile(0, 0, cellSize - 1, cellSize - 1);
-    fillBox(0, 0, cellSize - 1, screenHeight - 1, 0);
+    fillBox(0, 0, tileSize - 1, tileSize - 1, 15);
+    state.cursorImage = captureTile(0, 0, tileSize - 1, tileSize - 1);
+    fillBox(0, 0, tileSize - 1, screenHeight - 1, 0);
     // An empty level first, so that a command-line file that cannot be opened leaves one.
     newLevel(state);
     if (!commandTail().empty()) {

@@ -1,12 +1,15 @@
 // The editor's state and operations: one record for the whole run, plain functions on it.
 #pragma once
 
+#include "legend.h"
 #include "levelFile.h"
 #include "platform.h"
 #include "tileBank.h"
 
 #include <array>
 #include <string>
+
+enum class PaintMode { off, on };
 
 // What the next key answers.
 enum class EditorScreen {
@@ -22,8 +25,8 @@ struct EditorState {
     LevelFile level;      // the level being edited: levelRows and levelTitle
     int cursorColumn = 0; // the cell under the cursor, 0-23
     int cursorRow = 0;
-    int paintMode = 0;     // 1 while every arrow key paints currentKey's character
-    char currentKey = '0'; // the digit key that paint mode lays down
+    PaintMode paintMode = PaintMode::off; // on: every arrow key paints currentKey's character
+    char currentKey = '0';                // the digit key that paint mode lays down
     TileBank bank;
     TileImage cursorImage; // 20 x 20 of attribute 15, only ever drawn by exclusive-or
     EditorScreen screen = EditorScreen::Editing;
@@ -31,25 +34,6 @@ struct EditorState {
     std::string typedFileName; // the save dialogue's first answer
     bool done = false;         // "5" in the menu: the editor ends
 };
-
-// One digit key: the level character it paints, its tile and its palette tile's top in the panel.
-struct PaintKey {
-    char key;
-    char levelCharacter;
-    Tile tile;
-    int paletteTop;
-};
-extern const std::array<PaintKey, 10> paintKeyTable;
-const PaintKey* paintKeyOf(const std::string& key); // nullptr unless a digit key
-
-constexpr int playfieldLeft = 80;
-constexpr int cellSize = 20;
-inline int cellX(int column) {
-    return playfieldLeft + cellSize * column;
-}
-inline int cellY(int row) {
-    return cellSize * row;
-}
 
 // editor.cpp
 // The editor's start: the tile bank, the level of the command line (or an empty one) and the
@@ -62,7 +46,7 @@ void resumeEditing(EditorState& state); // the editing screen, built anew, with 
 // editKeys.cpp
 void applyEditingKey(EditorState& state, std::string key);
 void drawCursor(const EditorState& state); // exclusive-or: a second call takes it away
-void paintCell(EditorState& state, const PaintKey& key);
+void paintCell(EditorState& state, const LevelCharacter& paint);
 // menu.cpp
 void showMenu(EditorState& state);
 void applyMenuKey(EditorState& state, const std::string& key);

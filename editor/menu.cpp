@@ -74,13 +74,13 @@ void printMenu(const EditorState& state) {
 // The playfield shrinks into a half-size copy at the top left, column pair by column pair.
 void shrinkPlayfield() {
     for (int x = 0; x < 480; x += 2) {
-        for (int y = 0; y < 480; y += 2) setPixel(x / 2, y / 2, pixelAt(playfieldLeft + x, y));
-        drawBox(playfieldLeft + x, 0, playfieldLeft + 1 + x, screenHeight - 1, 0);
+        for (int y = 0; y < 480; y += 2) setPixel(x / 2, y / 2, pixelAt(fieldLeft + x, y));
+        drawBox(fieldLeft + x, 0, fieldLeft + 1 + x, screenHeight - 1, 0);
     }
 }
 
 void showMenu(EditorState& state) {
-    fillBox(0, 0, playfieldLeft - 1, screenHeight - 1, 0);
+    fillBox(0, 0, fieldLeft - 1, screenHeight - 1, 0);
     shrinkPlayfield();
     printMenu(state);
     state.screen = EditorScreen::Menu;

@@ -9,7 +9,7 @@
 namespace {
 LevelFile levelOf(char c, const std::string& title) {
     LevelFile level;
-    level.levelRows.fill(std::string(levelSize, c));
+    level.levelRows.fill(std::string(fieldSize, c));
     level.levelTitle = title;
     return level;
 }

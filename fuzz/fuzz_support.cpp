@@ -89,8 +89,8 @@ std::vector<std::string> splitAtBlanks(const std::string& text) {
 
 std::string levelBytes(char fill, const std::string& title, int lastRowLength) {
     std::string out;
-    for (int row = 0; row < levelSize; ++row)
-        out += std::string(row == levelSize - 1 ? lastRowLength : levelSize, fill) + "\r\n";
+    for (int row = 0; row < fieldSize; ++row)
+        out += std::string(row == fieldSize - 1 ? lastRowLength : fieldSize, fill) + "\r\n";
     return out + "\"" + title + "\"\r\n";
 }
 

@@ -38,7 +38,7 @@ std::string listing(const std::filesystem::path& folder);
 // Command-line arguments as a shell splits the text at blanks.
 std::vector<std::string> splitAtBlanks(const std::string& text);
 // A level file of rows of `fill`, the last row `lastRowLength` long.
-std::string levelBytes(char fill, const std::string& title, int lastRowLength = levelSize);
+std::string levelBytes(char fill, const std::string& title, int lastRowLength = fieldSize);
 
 // A game record with its tile bank built, for the drawing operations.
 const Game& gameWithTiles();

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     require(fuzz::readFile("input.vrx") == bytes, "reading leaves the file alone");
     bool allOf24 = true;
-    for (const auto& row : level.levelRows) allOf24 = allOf24 && row.size() == levelSize;
+    for (const auto& row : level.levelRows) allOf24 = allOf24 && row.size() == fieldSize;
     require(levelRowsValid(level) == allOf24, "the check is exactly the row lengths");
     if (!allOf24) return 0;
 

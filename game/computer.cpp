@@ -125,7 +125,7 @@ Reach search(const Playfield& playfield, const Openings& open, int first, int fi
 }
 
 bool inPlay(const Worm& w) {
-    return !w.dead && w.holeState == 0 && (w.dx != 0 || w.dy != 0);
+    return !w.dead && w.holeState == crawling && (w.dx != 0 || w.dy != 0);
 }
 
 int roundResult(const Worm& w) {
@@ -149,7 +149,7 @@ void findRivalSteps(Targets& targets, const Playfield& playfield, const Worm& ot
 // Cells the other worm's head may enter in its next step: entering one at the same time, or
 // just after it, kills.
 bool nearOtherHead(const Worm& other, int x, int y) {
-    if (other.dead || other.holeState != 0) return false;
+    if (other.dead || other.holeState != crawling) return false;
     if (std::abs(other.headX - x) + std::abs(other.headY - y) != 1) return false;
     return !(other.headX - other.dx == x && other.headY - other.dy == y); // it cannot reverse
 }

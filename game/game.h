@@ -1,6 +1,7 @@
 // The state of vorpelix, one record made fresh at every start, and the operations on it.
 #pragma once
 
+#include "legend.h"
 #include "levelFile.h"
 #include "platform.h"
 #include "tileBank.h"
@@ -11,21 +12,11 @@
 #include <string>
 #include <vector>
 
-constexpr int fieldSize = 24;
 constexpr int trailLength = 500;
 
-enum CellCode : std::int16_t {
-    Empty = 0,
-    MagentaWorm = 1,
-    CyanWorm = 2,
-    Wall = 3,
-    Food1 = 11,
-    Food2 = 12,
-    Food3 = 13,
-    Food4 = 14,
-    Hole = 15,
-    Poop = 20,
-};
+// Which way a worm's head looks; a step up or down keeps it.
+enum Facing : std::int16_t { facingLeft = 1, facingRight = 2 };
+enum HoleState : std::int16_t { crawling = 0, sinking = 1, throughHole = 2 };
 
 struct Playfield {
     std::array<std::int16_t, fieldSize * fieldSize> cells{}; // all Empty
@@ -35,7 +26,7 @@ struct Worm {
     std::int16_t code = MagentaWorm; // MagentaWorm or CyanWorm: which of the twins this is
     std::int16_t headX = 0, headY = 0;
     std::int16_t dx = 0, dy = 0;
-    std::int16_t facing = 2;                                      // 1 eyes left, 2 eyes right
+    Facing facing = facingRight;
     std::array<std::int16_t, trailLength + 1> trailX{}, trailY{}; // entries 1..500
     std::int16_t writeIndex = 2;
     std::int16_t points = 10;
@@ -46,7 +37,7 @@ struct Worm {
     bool turned = false;
     std::string pendingKey;
     bool dead = false;
-    std::int16_t holeState = 0; // 0 crawling, 1 sinking into the hole, 2 gone through it
+    HoleState holeState = crawling;
 };
 
 struct ItemState {
@@ -134,7 +125,7 @@ void drawTitlePicture(const Game& game); // the picture without the key wait and
 std::int16_t cellAt(const Playfield& playfield, int x, int y);
 void setCell(Playfield& playfield, int x, int y, std::int16_t code);
 void drawCell(const Game& game, int x, int y, Tile tile);
-void parseLevel(Game& game, const std::array<std::string, levelSize>& rows);
+void parseLevel(Game& game, const std::array<std::string, fieldSize>& rows);
 
 // Worms
 void startWorms(Game& game);

@@ -35,13 +35,13 @@ void showHighScores(const Game& game, const HighScoreTable& table) {
         newLine();
         fillBox(90, 32 * i + 262, 129, 32 * i + 291, 8);
         setTextColor(8);
-        if (entry.kind == 1) {
+        if (entry.kind == magentaEntry) {
             pasteTile(100, 32 * i + 267, game.bank[tileMagentaHeadRight]);
             setTextColor(13);
-        } else if (entry.kind == 2) {
+        } else if (entry.kind == cyanEntry) {
             pasteTile(100, 32 * i + 267, game.bank[tileCyanHeadRight]);
             setTextColor(11);
-        } else if (entry.kind == 3) {
+        } else if (entry.kind == greyEntry) {
             pasteTile(100, 32 * i + 267, game.bank[tileDeadHead]);
         }
         moveTextCursor(2 * i + 18, 21);
@@ -70,7 +70,8 @@ void offerHighScore(const Game& game, HighScoreTable& table, const Worm& worm, i
     if (place == 0) return;
     for (int i = 5; i > place; --i) table.entries[i - 1] = table.entries[i - 2];
     bool magenta = worm.code == MagentaWorm;
-    table.entries[place - 1] = {std::int16_t(magenta ? 1 : 2), std::int16_t(total), ""};
+    table.entries[place - 1] = {std::int16_t(magenta ? magentaEntry : cyanEntry),
+                                std::int16_t(total), ""};
     showHighScores(game, table);
     int promptRow = magenta ? 4 : 9;
     moveTextCursor(promptRow, 30);

@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <string>
 
+// Whose an entry is, as the file numbers it; the table shows any other number without a head.
+enum EntryKind : std::int16_t { magentaEntry = 1, cyanEntry = 2, greyEntry = 3 };
+
 struct HighScoreEntry {
-    std::int16_t kind = 0; // 1 magenta, 2 cyan, 3 grey
+    std::int16_t kind = 0; // an EntryKind, or whatever number the file holds
     std::int16_t score = 0;
     std::string name;
 };

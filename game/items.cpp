@@ -34,12 +34,13 @@ void blink(Game& game) {
     ItemState& item = game.item;
     int x = item.currentItemX, y = item.currentItemY, timer = item.itemTimer;
     if (timer == 100) {
-        game.bank.blinkImage = captureTile(80 + 20 * x, 20 * y, 99 + 20 * x, 19 + 20 * y);
+        game.bank.blinkImage =
+            captureTile(cellLeft(x), cellTop(y), cellLeft(x) + 19, cellTop(y) + 19);
         drawCell(game, x, y, tileEmpty);
         game.pendingSound = soundItemBlinks;
     }
     if (timer == 90 || timer == 70 || timer == 50 || timer == 30 || timer == 10)
-        pasteTile(80 + 20 * x, 20 * y, game.bank.blinkImage);
+        pasteTile(cellLeft(x), cellTop(y), game.bank.blinkImage);
     if (timer == 80 || timer == 60 || timer == 40 || timer == 20) drawCell(game, x, y, tileEmpty);
 }
 } // namespace

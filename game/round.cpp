@@ -100,7 +100,7 @@ void playTick(Game& game) {
 }
 
 bool roundOver(const Game& game) {
-    auto out = [](const Worm& w) { return w.dead || w.holeState == 2; };
+    auto out = [](const Worm& w) { return w.dead || w.holeState == throughHole; };
     return out(game.magenta) && out(game.cyan);
 }
 

@@ -73,7 +73,7 @@ void prepareScreen() {
     setGraphicsMode();
     setTextColor(15);
     clearScreen();
-    for (int a = 1; a <= 15; ++a) setPaletteEntry(a, 0);
+    hideColours();
 }
 
 bool startUp(Game& game) {

@@ -19,9 +19,9 @@ void turn(Worm& w, const std::string& key, const PlayerKeys& keys) {
     if (key == keys.up && w.dy != 1) {
         w.dx = 0, w.dy = -1, w.turned = true;
     } else if (key == keys.left && w.dx != 1) {
-        w.dx = -1, w.dy = 0, w.facing = 1, w.turned = true;
+        w.dx = -1, w.dy = 0, w.facing = facingLeft, w.turned = true;
     } else if (key == keys.right && w.dx != -1) {
-        w.dx = 1, w.dy = 0, w.facing = 2, w.turned = true;
+        w.dx = 1, w.dy = 0, w.facing = facingRight, w.turned = true;
     } else if (key == keys.down && w.dy != -1) {
         w.dx = 0, w.dy = 1, w.turned = true;
     }
@@ -44,7 +44,7 @@ std::string keyFor(Direction d, const PlayerKeys& keys) {
 
 // One decision per step: in the tick in which the worm steps, or while it still stands.
 void steerByComputer(Game& game, Worm& w, const Worm& other, const PlayerKeys& keys) {
-    if (!steeredByComputer(game, w) || w.dead || w.holeState != 0) return;
+    if (!steeredByComputer(game, w) || w.dead || w.holeState != crawling) return;
     bool standing = w.dx == 0 && w.dy == 0;
     if (!standing && w.stepCountdown != 1) return;
     Direction d = computerDirection(game.playfield, w, other, game.item);

@@ -16,7 +16,8 @@ int titleTile(char c) {
     case '.':
         return -1;
     default:
-        return tileOfLevelCharacter(c);
+        const LevelCharacter* meaning = legendOfCharacter(c);
+        return meaning ? meaning->tile : -1;
     }
 }
 
@@ -51,5 +52,5 @@ void showTitle(Game& game) {
     waitKeyOrDemoPause(game);
     for (int x = 0; x < screenWidth; ++x) drawLine(x, 0, x, 479, 0);
     clearScreen();
-    for (int a = 1; a <= 15; ++a) setPaletteEntry(a, 0);
+    hideColours();
 }

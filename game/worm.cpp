@@ -11,11 +11,11 @@ Tile bodyTile(const Worm& w) {
     return isMagenta(w) ? tileMagentaBody : tileCyanBody;
 }
 Tile headTile(const Worm& w) {
-    if (isMagenta(w)) return w.facing == 1 ? tileMagentaHeadLeft : tileMagentaHeadRight;
-    return w.facing == 1 ? tileCyanHeadLeft : tileCyanHeadRight;
+    if (isMagenta(w)) return w.facing == facingLeft ? tileMagentaHeadLeft : tileMagentaHeadRight;
+    return w.facing == facingLeft ? tileCyanHeadLeft : tileCyanHeadRight;
 }
-int startX(const Worm& w) {
-    return isMagenta(w) ? 3 : 20;
+CellPosition startOf(const Worm& w) {
+    return isMagenta(w) ? magentaStart : cyanStart;
 }
 
 // Half the points, capped so that the tail never reaches past the 500-entry ring: a worm that
@@ -46,8 +46,10 @@ void clearPanel(const Worm& w) {
 Worm startingWorm(std::int16_t code) {
     Worm w;
     w.code = code;
-    w.headX = w.headY = std::int16_t(code == MagentaWorm ? 3 : 20);
-    w.facing = std::int16_t(code == MagentaWorm ? 2 : 1);
+    CellPosition start = code == MagentaWorm ? magentaStart : cyanStart;
+    w.headX = std::int16_t(start.x);
+    w.headY = std::int16_t(start.y);
+    w.facing = code == MagentaWorm ? facingRight : facingLeft;
     w.trailX.fill(-1);
     w.trailY.fill(-1);
     w.trailX[1] = w.headX;
@@ -62,8 +64,9 @@ void eat(Game& game, Worm& w, std::int16_t code) {
     if (code == Food3 || code == Food4) w.poopCountdown = 8;
     // The item may be blinked off right now: put its picture back before taking the icon.
     if (currentItem && game.item.itemTimer <= 100)
-        pasteTile(80 + 20 * x, 20 * y, game.bank.blinkImage);
-    game.bank.eatenIcon = captureTile(80 + 20 * x, 20 * y, 98 + 20 * x, 18 + 20 * y);
+        pasteTile(cellLeft(x), cellTop(y), game.bank.blinkImage);
+    // Kept: 19 x 19, one pixel short of the tile on the right and at the bottom.
+    game.bank.eatenIcon = captureTile(cellLeft(x), cellTop(y), cellLeft(x) + 18, cellTop(y) + 18);
     pasteInPanel(game, w);
     game.pendingSound = SoundEffect(soundFood1 + code - Food1);
     ++w.eatenCount;
@@ -116,7 +119,7 @@ void sinkStep(Game& game, Worm& w) {
     if (tx == w.headX && ty == w.headY) { // the last cell has gone in
         drawCell(game, tx, ty, tileHole);
         setCell(game.playfield, tx, ty, Hole);
-        w.holeState = 2;
+        w.holeState = throughHole;
     }
 }
 } // namespace
@@ -125,11 +128,11 @@ void startWorms(Game& game) {
     game.item.itemsPlaced = 0;
     game.magenta = startingWorm(MagentaWorm);
     game.cyan = startingWorm(CyanWorm);
-    setCell(game.playfield, 3, 3, MagentaWorm);
-    setCell(game.playfield, 20, 20, CyanWorm);
+    setCell(game.playfield, magentaStart.x, magentaStart.y, MagentaWorm);
+    setCell(game.playfield, cyanStart.x, cyanStart.y, CyanWorm);
     placeItem(game);
-    drawCell(game, 3, 3, tileMagentaHeadRight);
-    drawCell(game, 20, 20, tileCyanHeadLeft);
+    drawCell(game, magentaStart.x, magentaStart.y, tileMagentaHeadRight);
+    drawCell(game, cyanStart.x, cyanStart.y, tileCyanHeadLeft);
 }
 
 void tickWorm(Game& game, Worm& w) {
@@ -141,8 +144,8 @@ void tickWorm(Game& game, Worm& w) {
 
 void stepWorm(Game& game, Worm& w) {
     w.turned = false;
-    if (w.dead || w.holeState == 2) return;
-    if (w.holeState == 1) return sinkStep(game, w);
+    if (w.dead || w.holeState == throughHole) return;
+    if (w.holeState == sinking) return sinkStep(game, w);
     drawCell(game, w.headX, w.headY, bodyTile(w));
     w.poopCountdown = std::int16_t(std::max(0, w.poopCountdown - 1));
     w.headX = std::int16_t(w.headX + w.dx);
@@ -159,7 +162,7 @@ void stepWorm(Game& game, Worm& w) {
         return killWorm(game, w);
     }
     if (code == Hole) {
-        w.holeState = 1;
+        w.holeState = sinking;
         game.pendingSound = soundWormSinks;
         // Mended: the timer was held only from the first sinking step, so a hole entered in its
         // last ticks rotted under the worm and stayed open for good once it had gone in.
@@ -178,7 +181,8 @@ void killWorm(Game& game, Worm& w) {
     game.pendingSound = soundPoop;
     w.dead = true;
     drawCell(game, w.headX, w.headY, tileDeadHead);
-    if (w.headX == startX(w) && w.headY == startX(w)) return; // the body keeps its colours
+    // Kept: a worm that dies on its start cell keeps its body's colours.
+    if (w.headX == startOf(w).x && w.headY == startOf(w).y) return;
     int remaining = trailSpan(w);
     int i = ringIndex(w.writeIndex - 2);
     do {

@@ -44,8 +44,8 @@ std::vector<LevelCase> levelCases() {
     return {
         {"empty", "", Level::Refused, "", "read past the end of the file, which has 0 lines"},
         {"binary", binary, Level::Refused, "", "its lines end without CR"},
-        {"nearly a megabyte after the 25th line", testi + std::string(1000000, '.'),
-         Level::Played, "Testi", ""},
+        {"nearly a megabyte after the 25th line", testi + std::string(1000000, '.'), Level::Played,
+         "Testi", ""},
         // Over 1 MiB: refused unread.
         {"megabytes after the 25th line", testi + megabytes, Level::Refused, "",
          "cannot open it: it is larger than 1 MiB"},
@@ -127,7 +127,7 @@ bool roundEndRestarts() {
     Game game;
     startRound(game);
     game.level.levelTitle = "Testi";
-    game.magenta.holeState = game.cyan.holeState = 2;
+    game.magenta.holeState = game.cyan.holeState = throughHole;
     game.magenta.points = 13;
     headlessKey(keyEnter, headlessPollCount() + 50);
     return endRound(game) == AfterRound::NextLevel;

@@ -231,7 +231,7 @@ bool kills(const Playfield& p, int x, int y) {
     return code == MagentaWorm || code == CyanWorm || code == Wall || code == Poop;
 }
 
-std::array<std::string, levelSize> randomLevel(std::mt19937& chance) {
+std::array<std::string, fieldSize> randomLevel(std::mt19937& chance) {
     const char cells[] = "..........................#%!:1234&&";
     auto rows = levelRows();
     for (auto& row : rows)
@@ -258,7 +258,7 @@ TEST(ComputerProperty, ItNeverTurnsIntoACellThatKillsWhenOneThatDoesNotIsOpen) {
         for (int t = 0; t < 20000 && !roundOver(game); ++t) {
             for (const Worm* w : {&game.magenta, &game.cyan}) {
                 bool decides = w->stepCountdown == 1 || (w->dx == 0 && w->dy == 0);
-                if (w->dead || w->holeState != 0 || !decides) continue;
+                if (w->dead || w->holeState != crawling || !decides) continue;
                 const Worm& other = w == &game.magenta ? game.cyan : game.magenta;
                 Direction d = computerDirection(game.playfield, *w, other, game.item);
                 if (d.dx == 0 && d.dy == 0) d = {w->dx, w->dy};
@@ -301,7 +301,7 @@ class ComputerRoundEnd : public PlatformTest {
 TEST_F(ComputerRoundEnd, AComputerWormIsNeverOfferedTheTable) {
     game.settings.computerCyan = true;
     game.cyan.dead = true, game.cyan.points = 200; // a total that would top the table
-    game.magenta.holeState = 2, game.magenta.points = 15;
+    game.magenta.holeState = throughHole, game.magenta.points = 15;
     // A name prompt would take the one ENTER as the name and leave the round end waiting.
     EXPECT_TRUE(restartsWith({keyEnter}));
     EXPECT_EQ(headlessScriptedKeysLeft() + headlessBufferedKeys(), 0);
@@ -323,8 +323,8 @@ TEST_F(ComputerRoundEnd, ThePlayerBesideItIsOfferedTheTableAsAlways) {
 
 TEST_F(ComputerRoundEnd, AComputerWormCarriesItsScoreThroughTheHole) {
     game.settings.computerMagenta = game.settings.computerCyan = true;
-    game.magenta.holeState = 2, game.magenta.points = 30;
-    game.cyan.holeState = 2, game.cyan.points = 14;
+    game.magenta.holeState = throughHole, game.magenta.points = 30;
+    game.cyan.holeState = throughHole, game.cyan.points = 14;
     EXPECT_TRUE(restartsWith({}));
     EXPECT_EQ(folder.read("vorpelix.scr"), scoreFileBytes(27, 13));
 }

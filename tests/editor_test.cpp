@@ -1,8 +1,8 @@
 // vorpedit driven by scripted keys on the headless screen: what its user sees and the files it
 // writes. A run ends through the menu's "5", or where the editor waits for a key that the script
 // does not hold; play() applies the keys scripted so far and lets a test look and go on.
-#include "file_bytes.h"
 #include "editor.h"
+#include "file_bytes.h"
 #include "game.h"
 #include "screen.h"
 #include "support.h"
@@ -15,11 +15,11 @@
 #include <sys/stat.h>
 
 namespace {
-using Rows = std::array<std::string, levelSize>;
+using Rows = std::array<std::string, fieldSize>;
 
 Rows filledRows(char c) {
     Rows rows;
-    rows.fill(std::string(levelSize, c));
+    rows.fill(std::string(fieldSize, c));
     return rows;
 }
 
@@ -159,9 +159,9 @@ class Editor : public PlatformTest {
     Rows screenRows() const {
         Rows rows;
         bool cursor = false;
-        for (int r = 0; r < levelSize; ++r) {
+        for (int r = 0; r < fieldSize; ++r) {
             rows[r].clear();
-            for (int c = 0; c < levelSize; ++c) rows[r] += decodeCell(c, r, cursor);
+            for (int c = 0; c < fieldSize; ++c) rows[r] += decodeCell(c, r, cursor);
         }
         return rows;
     }
@@ -169,8 +169,8 @@ class Editor : public PlatformTest {
     std::vector<Cell> cursorCells() const {
         std::vector<Cell> cells;
         bool cursor = false;
-        for (int r = 0; r < levelSize; ++r)
-            for (int c = 0; c < levelSize; ++c)
+        for (int r = 0; r < fieldSize; ++r)
+            for (int c = 0; c < fieldSize; ++c)
                 if (decodeCell(c, r, cursor) != '?' && cursor) cells.push_back({c, r});
         return cells;
     }
@@ -178,7 +178,7 @@ class Editor : public PlatformTest {
     static Rows expectedScreen(Rows rows) {
         for (auto& row : rows)
             for (char& c : row)
-                if (tileOfLevelCharacter(c) < 0) c = ' ';
+                if (!legendOfCharacter(c)) c = ' ';
         rows[3][3] = 'M';
         rows[20][20] = 'C';
         return rows;
@@ -186,7 +186,8 @@ class Editor : public PlatformTest {
     // The attribute pixel (x, y) of the playfield has for these rows (x, y from 0 to 479).
     std::uint8_t expectedFieldPixel(const Rows& rows, int x, int y) const {
         int c = x / 20, r = y / 20;
-        int tile = tileOfLevelCharacter(rows[r][c]);
+        const LevelCharacter* meaning = legendOfCharacter(rows[r][c]);
+        int tile = meaning ? int(meaning->tile) : -1;
         if (c == 3 && r == 3) tile = tileMagentaHeadRight;
         if (c == 20 && r == 20) tile = tileCyanHeadLeft;
         return tile < 0 ? 0 : bank[Tile(tile)].pixels[(y % 20) * 20 + x % 20];

@@ -14,14 +14,14 @@ std::string zoneLine(const std::vector<std::string>& items) {
 }
 } // namespace
 
-std::array<std::string, levelSize> levelRows(const std::vector<CellMark>& marks) {
-    std::array<std::string, levelSize> rows;
-    rows.fill(std::string(levelSize, '.'));
+std::array<std::string, fieldSize> levelRows(const std::vector<CellMark>& marks) {
+    std::array<std::string, fieldSize> rows;
+    rows.fill(std::string(fieldSize, '.'));
     for (const auto& m : marks) rows[m.y][m.x] = m.c;
     return rows;
 }
 
-std::string levelFileBytes(const std::array<std::string, levelSize>& rows,
+std::string levelFileBytes(const std::array<std::string, fieldSize>& rows,
                            const std::string& title) {
     std::string out;
     for (const auto& row : rows) out += row + "\r\n";

@@ -14,9 +14,9 @@ struct CellMark {
     int x, y;
     char c;
 };
-std::array<std::string, levelSize> levelRows(const std::vector<CellMark>& marks = {});
+std::array<std::string, fieldSize> levelRows(const std::vector<CellMark>& marks = {});
 // The bytes of a level file with these rows and name.
-std::string levelFileBytes(const std::array<std::string, levelSize>& rows,
+std::string levelFileBytes(const std::array<std::string, fieldSize>& rows,
                            const std::string& title);
 // vorpelix.scr as the game writes it.
 std::string scoreFileBytes(int magenta, int cyan);

@@ -66,7 +66,7 @@ TEST_F(Scenario, SurvivorsCarryTheirScoresAndSkipTheTitle) {
     prepareGameFolder(folder, 8, 3);
     Game first;
     startRound(first);
-    first.magenta.holeState = 2; // through the hole with 15 points of this round
+    first.magenta.holeState = throughHole; // through the hole with 15 points of this round
     first.magenta.points = 25;
     first.cyan.dead = true;
     headlessKey(keyEnter, headlessPollCount() + 50);

@@ -25,7 +25,7 @@ long tickPoll(long tick, long base) {
     return base + 4 * tick;
 }
 
-void startRound(Game& game, const std::array<std::string, levelSize>& rows) {
+void startRound(Game& game, const std::array<std::string, fieldSize>& rows) {
     game.level.levelRows = rows;
     // Running scores of 1 and 1 skip the title picture; the folder's own file comes back after.
     const std::filesystem::path scores = "vorpelix.scr";

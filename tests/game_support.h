@@ -23,7 +23,7 @@ long tickPoll(long tick, long base = 0);
 
 // A round prepared on `rows` as the game prepares it, in the current folder, without the title
 // picture.
-void startRound(Game& game, const std::array<std::string, levelSize>& rows = levelRows());
+void startRound(Game& game, const std::array<std::string, fieldSize>& rows = levelRows());
 
 // True when the 20 x 20 pixels of cell (x, y) are those of `tile`.
 bool cellShows(const Game& game, int x, int y, Tile tile);

@@ -7,7 +7,7 @@ namespace {
 class Items : public PlatformTest {
   protected:
     Game game;
-    void start(const std::array<std::string, levelSize>& rows = levelRows()) {
+    void start(const std::array<std::string, fieldSize>& rows = levelRows()) {
         startRound(game, rows);
     }
     int count(std::int16_t code) const {
@@ -40,7 +40,7 @@ TEST_F(Items, TheFirstFifteenItemsAreFoodAndTheHoleComesLater) {
 
 TEST_F(Items, ItemsLandOnlyOnEmptyCellsAndFinishWhenFewAreLeft) {
     auto rows = levelRows();
-    for (auto& row : rows) row = std::string(levelSize, '#');
+    for (auto& row : rows) row = std::string(fieldSize, '#');
     rows[10][5] = '.', rows[17][21] = '.';
     start(rows);
     for (int i = 0; i < 200; ++i) {
@@ -53,7 +53,7 @@ TEST_F(Items, ItemsLandOnlyOnEmptyCellsAndFinishWhenFewAreLeft) {
 
 TEST_F(Items, AFullPlayfieldPlacesNothingAndTheRoundGoesOn) {
     auto rows = levelRows();
-    for (auto& row : rows) row = std::string(levelSize, ':');
+    for (auto& row : rows) row = std::string(fieldSize, ':');
     start(rows);
     EXPECT_FALSE(game.item.present);
     EXPECT_EQ(game.item.itemsPlaced, 0);

@@ -71,7 +71,7 @@ TEST_P(ShippedLevel, FollowsTheFileFormatExactly) {
 
     auto lines = crlfLines(bytes);
     ASSERT_EQ(lines.size(), 25u) << name << ": 25 lines, each ended by CR LF";
-    for (int y = 0; y < levelSize; ++y) {
+    for (int y = 0; y < fieldSize; ++y) {
         EXPECT_EQ(lines[y].size(), 24u) << name << ": row " << y;
         EXPECT_TRUE(lines[y].find_first_not_of(levelCharacters) == std::string::npos)
             << name << ": row " << y << " \"" << lines[y] << "\"";
@@ -93,7 +93,7 @@ TEST_P(ShippedLevel, IsReadAndChosenByTheGame) {
 
     LevelFile level = readLevelFile(name);
     ASSERT_TRUE(levelRowsValid(level)) << name;
-    for (int y = 0; y < levelSize; ++y)
+    for (int y = 0; y < fieldSize; ++y)
         EXPECT_EQ(level.levelRows[y], lines[y]) << name << ": row " << y;
     EXPECT_EQ("\"" + level.levelTitle + "\"", lines[24]) << name;
 
@@ -108,7 +108,7 @@ TEST_P(ShippedLevel, IsReadAndChosenByTheGame) {
 TEST_P(ShippedLevel, IsPlayableForBothWorms) {
     auto lines = crlfLines(bytes);
     ASSERT_EQ(lines.size(), 25u) << name;
-    std::vector<std::string> rows(lines.begin(), lines.begin() + levelSize);
+    std::vector<std::string> rows(lines.begin(), lines.begin() + fieldSize);
     for (const auto& row : rows) ASSERT_EQ(row.size(), 24u) << name;
     auto at = [&](int x, int y) { return x < 0 || y < 0 || x > 23 || y > 23 ? '#' : rows[y][x]; };
     const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
@@ -131,7 +131,7 @@ TEST_P(ShippedLevel, IsPlayableForBothWorms) {
 
     // Flood fill from the magenta start over free and food cells: the cyan start and every free
     // cell (where items and the hole appear) must be within reach.
-    std::vector<std::string> reached(levelSize, std::string(24, ' '));
+    std::vector<std::string> reached(fieldSize, std::string(24, ' '));
     std::vector<std::pair<int, int>> todo{{3, 3}};
     while (!todo.empty()) {
         auto [x, y] = todo.back();
@@ -144,7 +144,7 @@ TEST_P(ShippedLevel, IsPlayableForBothWorms) {
     EXPECT_EQ(reached[20][20], '*') << name << ": the start cells are not connected";
     int outOfReach = 0;
     std::string first;
-    for (int y = 0; y < levelSize; ++y)
+    for (int y = 0; y < fieldSize; ++y)
         for (int x = 0; x < 24; ++x)
             if (rows[y][x] == '.' && reached[y][x] != '*' && outOfReach++ == 0)
                 first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";

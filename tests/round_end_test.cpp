@@ -17,7 +17,7 @@ class RoundEnd : public PlatformTest {
     }
     void endWith(Worm& w, bool dead, int points) {
         w.dead = dead;
-        w.holeState = dead ? 0 : 2;
+        w.holeState = dead ? crawling : throughHole;
         w.points = std::int16_t(points);
     }
     // Runs the round end with these keys typed after it starts.

@@ -243,11 +243,12 @@ TEST_F(Shell, TitleCellsAndTheirShadows) {
     for (int y = 0; y < titleRowCount; ++y)
         for (int x = 0; x < titleRowLength; ++x) {
             char c = cell(x, y);
-            int tile = c == 'A'   ? tileMagentaHeadRight
-                       : c == 'a' ? tileMagentaBody
-                       : c == 'B' ? tileCyanHeadLeft
-                       : c == 'b' ? tileCyanBody
-                                  : tileOfLevelCharacter(c);
+            int tile = c == 'A'               ? tileMagentaHeadRight
+                       : c == 'a'             ? tileMagentaBody
+                       : c == 'B'             ? tileCyanHeadLeft
+                       : c == 'b'             ? tileCyanBody
+                       : legendOfCharacter(c) ? int(legendOfCharacter(c)->tile)
+                                              : -1;
             if (c != '.' && tile >= 0) {
                 EXPECT_EQ(captureTile(20 * x, 20 * y, 20 * x + 19, 20 * y + 19).pixels,
                           game.bank[Tile(tile)].pixels)

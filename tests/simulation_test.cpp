@@ -190,7 +190,8 @@ TEST_F(Simulation, NoPoopFollowsAWormThatDiesOrSinksBeforeItIsDue) {
         start({{4, 3, '3'}, {3 + dueStep, 3, dueStep == 8 ? '#' : '.'}});
         if (dueStep == 7) moveItem(3 + dueStep, 3, Hole, 500);
         steps(game.magenta, 1, 0, 20);
-        EXPECT_TRUE(dueStep == 8 ? game.magenta.dead : game.magenta.holeState == 2) << dueStep;
+        EXPECT_TRUE(dueStep == 8 ? game.magenta.dead : game.magenta.holeState == throughHole)
+            << dueStep;
         int poops = 0;
         for (auto code : game.playfield.cells) poops += code == Poop;
         EXPECT_EQ(poops, 0) << dueStep;
@@ -262,14 +263,16 @@ TEST_F(Simulation, AWormSinksIntoTheHoleCellByCellAndHandsItBack) {
     EXPECT_EQ(game.magenta.holeState, 1);
     EXPECT_EQ(game.pendingSound, 8);
     EXPECT_EQ(at(7, 3), MagentaWorm);
-    int sinking = 0;
-    while (game.magenta.holeState == 1 && sinking < 10) {
+    int sinkSteps = 0;
+    while (game.magenta.holeState == sinking && sinkSteps < 10) {
         steps(game.magenta, 1, 0, 1);
-        ++sinking;
+        ++sinkSteps;
         EXPECT_EQ(game.item.itemTimer, 1000);
-        if (game.magenta.holeState == 1) { EXPECT_EQ(at(7, 3), Wall) << "solid while in use"; }
+        if (game.magenta.holeState == sinking) {
+            EXPECT_EQ(at(7, 3), Wall) << "solid while in use";
+        }
     }
-    EXPECT_EQ(sinking, 4); // INT(10 / 2) - 1
+    EXPECT_EQ(sinkSteps, 4); // INT(10 / 2) - 1
     EXPECT_EQ(game.magenta.holeState, 2);
     EXPECT_EQ(at(7, 3), Hole);
     EXPECT_TRUE(cellShows(game, 7, 3, tileHole));
@@ -287,7 +290,7 @@ TEST_F(Simulation, AHoleEnteredInItsLastTicksStillClosesAfterTheWormHasGone) {
     for (int tick = 0; tick < 16; ++tick) tickItem(game); // the ticks up to the next step
     EXPECT_EQ(at(7, 3), MagentaWorm) << "the hole did not rot under the worm";
     EXPECT_TRUE(cellShows(game, 7, 3, tileMagentaHeadRight)) << "nor blink over its head";
-    while (game.magenta.holeState == 1) steps(game.magenta, 1, 0, 1);
+    while (game.magenta.holeState == sinking) steps(game.magenta, 1, 0, 1);
     EXPECT_EQ(at(7, 3), Hole);
     for (int tick = 0; tick < 1000; ++tick) tickItem(game);
     EXPECT_EQ(at(7, 3), Poop) << "the hole closes with poop";
@@ -371,11 +374,11 @@ TEST_F(HoleForTwo, TheOtherWormCrashesIntoTheHoleWhileItIsInUse) {
 }
 
 TEST_F(HoleForTwo, BothWormsLeaveThroughTheSameHoleOneAfterTheOther) {
-    while (game.magenta.holeState == 1) steps(game.magenta, 1, 0, 1);
+    while (game.magenta.holeState == sinking) steps(game.magenta, 1, 0, 1);
     steps(game.cyan, 0, -1, 3);
     EXPECT_FALSE(game.cyan.dead);
     EXPECT_EQ(game.cyan.holeState, 1);
-    while (game.cyan.holeState == 1) steps(game.cyan, 0, -1, 1);
+    while (game.cyan.holeState == sinking) steps(game.cyan, 0, -1, 1);
     EXPECT_TRUE(roundOver(game));
     EXPECT_EQ(at(7, 5), Hole);
     EXPECT_TRUE(screenMatchesPlayfield(game));

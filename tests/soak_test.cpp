@@ -7,7 +7,7 @@
 #include <random>
 
 namespace {
-std::array<std::string, levelSize> randomLevel(std::mt19937& chance) {
+std::array<std::string, fieldSize> randomLevel(std::mt19937& chance) {
     const char cells[] =
         "................................................................#%!:1234&";
     auto rows = levelRows();
@@ -111,7 +111,7 @@ TEST(KeyFlood, AFloodAtTheRoundEndIsDroppedAndOnlyTheAnswerCounts) {
     headlessReset();
     Game game;
     startRound(game);
-    game.magenta.holeState = game.cyan.holeState = 2;
+    game.magenta.holeState = game.cyan.holeState = throughHole;
     for (int i = 0; i < 400; ++i) headlessKey(i % 3 ? " " : keyEscape, headlessPollCount());
     headlessKey(keyEnter, headlessPollCount() + 1000);
     EXPECT_EQ(endRound(game), AfterRound::NextLevel);

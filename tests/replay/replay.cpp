@@ -83,7 +83,7 @@ void parseLine(ReplayCase& replay, const std::string& line, int& rows, int& entr
                                            std::int16_t(std::stoi(w[2])), restOf(line, 3)};
     } else if (what == "title") {
         replay.level.levelTitle = restOf(line, 1);
-    } else if (what == "row" && w.size() == 2 && rows < levelSize) {
+    } else if (what == "row" && w.size() == 2 && rows < fieldSize) {
         replay.level.levelRows[rows++] = w[1];
     } else if (what == "screens") {
         for (size_t i = 1; i < w.size(); ++i) replay.screenTicks.insert(std::stol(w[i]));
@@ -191,14 +191,14 @@ std::string scriptedKey(const std::string& word) {
 
 ReplayCase parseReplayCase(const std::string& text) {
     ReplayCase replay;
-    replay.level.levelRows.fill(std::string(levelSize, '.'));
+    replay.level.levelRows.fill(std::string(fieldSize, '.'));
     int rows = 0, entries = 0;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         parseLine(replay, line, rows, entries);
     }
-    if (rows != 0 && rows != levelSize) throw std::invalid_argument("a level has 24 rows");
+    if (rows != 0 && rows != fieldSize) throw std::invalid_argument("a level has 24 rows");
     return replay;
 }
 
@@ -287,7 +287,7 @@ Step firstStepTo(const Game& game, const Worm& w, Wanted wanted, bool avoidHole)
 
 std::vector<std::string> pilotKeys(const Game& game, HoleChoice hole, long& holeGoneAt, long tick) {
     const Worm& w = game.magenta;
-    if (w.dead || w.holeState != 0) return {};
+    if (w.dead || w.holeState != crawling) return {};
     if (w.stepCountdown != 1 && (w.dx != 0 || w.dy != 0)) return {}; // no step in this tick
     bool holeOut = game.item.present &&
                    cellAt(game.playfield, game.item.currentItemX, game.item.currentItemY) == Hole;

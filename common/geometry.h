@@ -1,0 +1,21 @@
+// Where the playfield lies on the 640 x 480 screen, for the game, the editor and the level files.
+#pragma once
+
+constexpr int fieldSize = 24; // cells per side: the rows of a level and the characters of a row
+constexpr int tileSize = 20;  // pixels per side of a cell and of the tile drawn on it
+constexpr int fieldLeft = 80; // the playfield's left edge; it spans the screen's whole height
+
+// The top-left pixel of cell (x, y).
+constexpr int cellLeft(int x) {
+    return fieldLeft + tileSize * x;
+}
+constexpr int cellTop(int y) {
+    return tileSize * y;
+}
+
+// The worms' fixed start cells, which the editor marks and never paints.
+struct CellPosition {
+    int x, y;
+};
+constexpr CellPosition magentaStart{3, 3};
+constexpr CellPosition cyanStart{20, 20};
