@@ -74,7 +74,7 @@ def title_picture(build, out):
         with open(os.path.join(folder, "vorpelix.scr"), "wb") as f:
             f.write(scores_file(0, 0))
         with open(os.path.join(folder, "vorpelix.top"), "wb") as f:
-            f.write(table_file([(3, 0, "")] * 5))
+            f.write(table_file([(3, 0, "ei kukaan")] * 5))
         title = Twin(os.path.abspath(build), root, "vorpelix", [], folder).picture(0)
         title.write_png(os.path.join(out, "title.png"))
         subprocess.run(["convert", os.path.join(out, "title.png"), "-filter", "point", "-resize",

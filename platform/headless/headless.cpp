@@ -35,6 +35,7 @@ struct Headless {
     std::vector<std::uint64_t> waitHashes;
     std::vector<HeadlessFrame> waitFrames;
     HeadlessKeyboardIdle keyboardIdle = nullptr;
+    std::string exitMessage;
 };
 
 Headless& world() {
@@ -173,6 +174,9 @@ const std::vector<HeadlessNote>& headlessNotes() {
 const std::vector<std::int64_t>& headlessCountingRuns() {
     return world().countingRuns;
 }
+const std::string& headlessExitMessage() {
+    return world().exitMessage;
+}
 const std::string& headlessConsole() {
     return world().console;
 }
@@ -236,6 +240,7 @@ void platformStart(int argc, char** argv, const std::string&) {
 }
 
 int platformFinish(const ProgramExit& end) {
+    world().exitMessage = end.message;
     return end.status;
 }
 

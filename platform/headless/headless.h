@@ -63,6 +63,8 @@ const std::vector<HeadlessNote>& headlessNotes();
 // Every run of counting passes asked for since the reset, in order: its number of passes.
 const std::vector<std::int64_t>& headlessCountingRuns();
 const std::string& headlessConsole();
+const std::string&
+headlessExitMessage(); // what the program's end had to say, as the host prints it
 const std::vector<std::string>& headlessWarnings(); // printWarning lines, in UTF-8
 bool headlessGraphicsMode();
 std::uint32_t headlessShownColour(int x, int y);

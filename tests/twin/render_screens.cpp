@@ -148,6 +148,8 @@ int main(int argc, char** argv) {
     headlessReset(options);
     headlessOnKeyboardIdle(keyboardIdle);
     int status = runProgram(program == "vorpelix" ? runGame : runEditor);
+    for (const std::string& line : headlessWarnings()) std::cerr << line;
+    if (!headlessExitMessage().empty()) std::cerr << headlessExitMessage() << "\n";
     std::cout << "ended with status " << status << "\n";
     return 0;
 }
