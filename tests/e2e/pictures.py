@@ -21,9 +21,15 @@ TILES = {name: _TILE_TEXT.attributes(name) for name in TILE_NAMES}
 FOOD_TILES = ["tileFood1", "tileFood2", "tileFood3", "tileFood4"]
 
 
+# The playfield, as common/geometry.h lays it out: 24 x 24 cells of 20 pixels from x 80.
+FIELD_LEFT, CELL, FIELD_CELLS = 80, 20, 24
+FIELD_RIGHT = FIELD_LEFT + CELL * FIELD_CELLS  # the first pixel column right of it
+
+
 def cell_box(x, y):
-    """The pixels of playfield cell (x, y): 20 x 20 with the top left at (80 + 20x, 20y)."""
-    return 80 + 20 * x, 20 * y, 99 + 20 * x, 19 + 20 * y
+    """The pixels of playfield cell (x, y), inclusive."""
+    left, top = FIELD_LEFT + CELL * x, CELL * y
+    return left, top, left + CELL - 1, top + CELL - 1
 
 
 class Canvas:
@@ -81,16 +87,17 @@ class Canvas:
         """The playfield cells where the pictures differ, and whether they differ outside the
         playfield too."""
         differences = self.differences(other)
-        cells = {((x - 80) // 20, y // 20) for x, y, _, _ in differences if 80 <= x < 560}
-        return cells, any(not 80 <= x < 560 for x, _, _, _ in differences)
+        inside = [(x, y) for x, y, _, _ in differences if FIELD_LEFT <= x < FIELD_RIGHT]
+        cells = {((x - FIELD_LEFT) // CELL, y // CELL) for x, y in inside}
+        return cells, len(inside) < len(differences)
 
     def has_tile(self, x, y, tile):
-        return self.block(x, y, 20, 20) == TILES[tile]
+        return self.block(x, y, CELL, CELL) == TILES[tile]
 
     def cell_tile(self, x, y, candidates=TILE_NAMES):
         """The tile shown on playfield cell (x, y), or None."""
         x1, y1, _, _ = cell_box(x, y)
-        block = self.block(x1, y1, 20, 20)
+        block = self.block(x1, y1, CELL, CELL)
         for name in candidates:
             if block == TILES[name]:
                 return name
