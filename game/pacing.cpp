@@ -2,7 +2,6 @@
 #include "game.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -19,16 +18,11 @@ std::int64_t countingLoop(float limit) {
 void calibrateSpeed(Game& game) {
     constexpr float passes = 50000;
     delaySeconds(0.1);
-    countingLoop(passes); // warm up first
-    // The median of several runs: one run is easily off by half on a busy or waking machine.
-    std::array<double, 7> runs{};
-    for (double& run : runs) {
-        microTimerStart();
-        countingLoop(passes);
-        run = microTimerRead();
-    }
-    std::nth_element(runs.begin(), runs.begin() + runs.size() / 2, runs.end());
-    double elapsed = runs[runs.size() / 2];
+    // One run is enough: the host gives every pass the same time, so a run is not thrown off by
+    // a busy or waking machine.
+    microTimerStart();
+    countingLoop(passes);
+    double elapsed = microTimerRead();
     float tickMicroseconds = 9000.0f / (float(game.settings.speedPercent) / 100.0f);
     game.waitCount = tickMicroseconds * passes / float(std::max(elapsed, 0.001));
 }

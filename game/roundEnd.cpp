@@ -15,7 +15,7 @@ void wipePlayfield(const Game& game) {
 void showLevelName(const Game& game) {
     setTextColor(15);
     std::string title = game.level.levelTitle.substr(0, 24);
-    // 39 - length / 2, a half rounded to the even neighbour: 9, 10 and 11 letters all start at 34
+    // Kept: 39 - length / 2 with halves to the even neighbour: 9, 10 and 11 letters start at 34
     int column = int(std::nearbyint(39.0 - double(title.size()) / 2));
     moveTextCursor(1, column);
     printText(title);

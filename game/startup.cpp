@@ -29,7 +29,7 @@ bool readCommandLine(Game& game) {
     }
     if (countOccurrences(text, "/K") > 0) understood = true;
     if (countOccurrences(text, "/N:") > 0) {
-        understood = false; // a /N: without a usable value outweighs /A and /K
+        understood = false; // Kept: a /N: without a usable value outweighs /A and /K
         // Rising order: a longer number contains its shorter beginnings, so the whole one wins.
         for (int n = 20; n <= 500; ++n)
             if (countOccurrences(text, "/N:" + std::to_string(n)) == 1) {

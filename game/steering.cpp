@@ -27,7 +27,7 @@ void turn(Worm& w, const std::string& key, const PlayerKeys& keys) {
     }
 }
 
-// `key` is shared by both worms within a pass: a held-back key that is applied replaces it.
+// Kept: `key` is shared by both worms within a pass: a held-back key that is applied replaces it.
 void steer(Worm& w, std::string& key, const PlayerKeys& keys) {
     if (!w.turned && !w.pendingKey.empty()) key = std::exchange(w.pendingKey, "");
     if (w.turned && differsFromDirection(w, key, keys)) w.pendingKey = key;

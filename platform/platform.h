@@ -22,8 +22,9 @@ struct TileImage {
     std::vector<std::uint8_t> pixels;
 };
 
-// Thrown by exitProgram() and by every failing operation; the program's main() catches it,
-// reports `message` (when not empty) and ends with `status`.
+// Thrown by a failing platform operation, which ends the program at once (the programs end
+// their ordinary way by returning); main() catches it, reports `message` (when not empty) and
+// ends with `status`.
 struct ProgramExit {
     int status = 0;
     std::string message;
@@ -164,7 +165,6 @@ std::string formatNumber(int value); // as printNumber and writeNumber write it
 // One line on the terminal's error output while the program goes on (a refused level file).
 void printWarning(const std::string& text);
 
-[[noreturn]] void exitProgram();
 [[noreturn]] void failProgram(const std::string& message); // exit status 1 with a clear message
 
 // Key codes as pollKey() returns them

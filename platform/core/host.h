@@ -1,7 +1,11 @@
-// What each backend provides to the code both backends share.
+// Every hook a backend provides to the code both backends share. Besides these, each backend
+// defines the operations of platform.h that reach the machine itself: platformStart,
+// platformFinish, setGraphicsMode, delaySeconds, timerSeconds, microTimerStart, microTimerRead
+// and countingPasses.
 #pragma once
 
 #include "music.h"
+#include "platform.h"
 
 #include <string>
 #include <vector>
@@ -12,5 +16,8 @@ void consoleWrite(const std::string& utf8);
 // One line for the terminal's error output, already converted to UTF-8, without its line end.
 void warningWrite(const std::string& utf8);
 // The notes of one playMusic call; in foreground mode the call returns once they have sounded.
-void queueNotes(const std::string& text, const std::vector<music::Note>& notes, bool foreground);
+void queueNotes(const std::vector<music::Note>& notes, bool foreground);
+// The next key or mouse event from the backend's buffer, in the order they came: an empty one
+// (no key, no button) when none is waiting and `wait` is false.
+InputEvent nextInput(bool wait);
 } // namespace host

@@ -7,12 +7,6 @@
 
 #include <string>
 
-namespace host {
-// The next key or mouse event from the backend's buffer, in the order they came: an empty one
-// (no key, no button) when none is waiting and `wait` is false.
-InputEvent nextInput(bool wait);
-} // namespace host
-
 namespace input {
 void reset();
 

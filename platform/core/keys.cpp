@@ -1,6 +1,7 @@
 // Keyboard operations built on the backend's key source.
 #include "keys.h"
 
+#include "host.h"
 #include "input.h"
 #include "platform.h"
 #include "screen.h"

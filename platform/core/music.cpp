@@ -121,6 +121,11 @@ std::vector<Note> parse(const std::string& text, Settings& s) {
 
 namespace {
 music::Settings playerSettings;
+std::vector<std::string>* textLog = nullptr;
+} // namespace
+
+void music::logTextsInto(std::vector<std::string>* log) {
+    textLog = log;
 }
 
 void music::resetPlayer() {
@@ -129,5 +134,6 @@ void music::resetPlayer() {
 
 void playMusic(const std::string& text) {
     auto notes = music::parse(text, playerSettings);
-    host::queueNotes(text, notes, !playerSettings.background);
+    if (textLog) textLog->push_back(text);
+    host::queueNotes(notes, !playerSettings.background);
 }

@@ -27,4 +27,6 @@ double pitch(int octave, int semitone);
 double totalSeconds(const std::vector<Note>& notes);
 // Forgets what earlier playMusic calls set (tempo, length, octave, modes).
 void resetPlayer();
+// Every text playMusic is given goes into `log` from now on (nullptr: none is kept).
+void logTextsInto(std::vector<std::string>* log);
 } // namespace music

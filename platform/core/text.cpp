@@ -47,9 +47,6 @@ std::string formatNumber(int value) {
     return (value < 0 ? "-" : " ") + digits + " ";
 }
 
-void exitProgram() {
-    throw ProgramExit{0, ""};
-}
 void failProgram(const std::string& message) {
     throw ProgramExit{1, message};
 }

@@ -124,6 +124,7 @@ void headlessReset(const HeadlessOptions& options) {
     keys::reset();
     input::reset();
     music::resetPlayer();
+    music::logTextsInto(&world().musicTexts);
     std::string tail;
     for (const auto& argument : options.arguments) tail += (tail.empty() ? "" : " ") + argument;
     files::setCommandTail(tail);
@@ -220,10 +221,8 @@ void host::warningWrite(const std::string& utf8) {
     world().warnings.push_back(utf8);
 }
 
-void host::queueNotes(const std::string& text, const std::vector<music::Note>& notes,
-                      bool foreground) {
+void host::queueNotes(const std::vector<music::Note>& notes, bool foreground) {
     auto& w = world();
-    w.musicTexts.push_back(text);
     double at = std::max(w.clock, w.soundEnd);
     for (const auto& note : notes) {
         w.notes.push_back({at, note.seconds, note.frequency});

@@ -9,6 +9,7 @@
 #include "sdlhost.h"
 
 #include "../core/cp437.h"
+#include "../core/host.h"
 #include "../core/input.h"
 #include "../core/keys.h"
 

@@ -147,7 +147,7 @@ void playSilently(const std::vector<music::Note>& notes, bool foreground) {
 }
 } // namespace
 
-void host::queueNotes(const std::string&, const std::vector<music::Note>& notes, bool foreground) {
+void host::queueNotes(const std::vector<music::Note>& notes, bool foreground) {
     sdlhost::throwIfQuit();
     if (notes.empty()) return;
     if (!speaker.tried) openSpeaker();
