@@ -10,7 +10,7 @@ import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tile_text import TITLE_TILES, read_tile_text  # noqa: E402
+from tile_text import read_tile_text  # noqa: E402
 
 HEAD_LEFT = """
 iiiiaaaaaaaaaaaaiiii iiaafnnnnnnnnnnfaaii iafnnnnnnnnnnnnnnfai afnnfaafnnnnfaafnnfa
@@ -79,7 +79,7 @@ def main():
     for y, row in enumerate(text.title):
         if len(row) != 32:
             problems.append("title row %d is %d characters long" % (y, len(row)))
-        elif any(c not in TITLE_TILES and c != "." for c in row):
+        elif any(c not in ".1234&#%!:AaBb" for c in row):
             problems.append("title row %d has a character that draws no tile: %r" % (y, row))
     for name, tile in expected_tiles().items():
         got = text.rows.get(name)

@@ -6,10 +6,11 @@ Usage: tools/preview_tiles.py [--build BUILD] [OUTDIR]   (default /tmp/vorpelix_
 Writes, under OUTDIR:
   tile_NN_<name>.png  every tile enlarged 12 times
   tiles.png           all 19 tiles side by side, enlarged 6 times
-  food_on_floor.png   the food, poop and wall tiles as they sit on the dark-grey floor
   title.png           with --build: the title picture at screen size (640 x 480), as the game
                       built there draws it (its headless twin, build/render_screens)
   title_x2.png        the same enlarged twice
+  food_on_floor.png   with --build: the food, poop and wall tiles (and the magenta head on its
+                      start cell) on the dark-grey floor as a round shows them, enlarged 4 times
 
 Needs python3 and the `convert` tool of ImageMagick.
 """
@@ -21,7 +22,7 @@ import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from tile_text import LEVEL_TILES, PALETTE, read_tile_text
+from tile_text import PALETTE, read_tile_text
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -83,6 +84,27 @@ def title_picture(build, out):
         shutil.rmtree(root, ignore_errors=True)
 
 
+def food_on_floor(build, out):
+    """The items among walls on the floor: a corner of a level as a round starts on it."""
+    from preview_level import round_start  # also finds the end-to-end helpers
+    from files import level_file
+
+    field = ["%%%%%%%%%%", "%........%", "%.1..2.&.%", "%........#", "%.3..4.!.#", "%.:......#",
+             "##########"]
+    rows = [row.ljust(24, ".") for row in field] + ["." * 24] * (24 - len(field))
+    root = tempfile.mkdtemp(prefix="vorpelix-preview-")
+    try:
+        path = os.path.join(root, "lattia.vrx")
+        with open(path, "wb") as f:
+            f.write(level_file(rows, "Lattia"))
+        picture = os.path.join(out, "food_on_floor.png")
+        round_start(build, root, path).write_png(picture)
+        subprocess.run(["convert", picture, "-crop", "200x140+80+0", "+repage", "-filter", "point",
+                        "-resize", "400%", picture], check=True)
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", help="a build folder, for the title picture")
@@ -103,25 +125,9 @@ def main():
         sheet.paste(2 + 22 * k, 2, tiles[name])
     sheet.save(os.path.join(out, "tiles.png"), 6)
 
-    # A small playfield: the items among walls on the floor, at 4 times size.
-    field = [
-        "%%%%%%%%%%",
-        "%........%",
-        "%.1..2.&.%",
-        "%........#",
-        "%.3..4.!.#",
-        "%.:......#",
-        "##########",
-    ]
-    floor = Canvas(200, 140, 8)
-    for y, line in enumerate(field):
-        for x, ch in enumerate(line):
-            if ch != ".":
-                floor.paste(20 * x, 20 * y, tiles[LEVEL_TILES[ch]])
-    floor.save(os.path.join(out, "food_on_floor.png"), 4)
-
     if args.build:
         title_picture(args.build, out)
+        food_on_floor(args.build, out)
     print("pictures written to", out)
 
 

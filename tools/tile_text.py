@@ -15,16 +15,6 @@ PALETTE = [
     (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF),
 ]
 
-# The level characters and the tile each draws, as the programs read them.
-LEVEL_TILES = {".": "tileEmpty", "1": "tileFood1", "2": "tileFood2", "3": "tileFood3",
-               "4": "tileFood4", "&": "tilePoop", "#": "tileBlockWall", "%": "tileBrickWall",
-               "!": "tileTreeWall", ":": "tileRockWall"}
-# The title picture's characters: the level characters but the floor, and the two worms.
-TITLE_TILES = dict({c: t for c, t in LEVEL_TILES.items() if c != "."},
-                   A="tileMagentaHeadRight", a="tileMagentaBody", B="tileCyanHeadLeft",
-                   b="tileCyanBody")
-
-
 class TileText:
     """names: the tile names in order; rows[name]: its 20 rows of letters; description[name];
     title: the 24 title rows."""
