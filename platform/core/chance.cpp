@@ -1,12 +1,13 @@
 // The random generator: a 64-bit xorshift* seeded from the given value.
+#include "core.h"
 #include "platform.h"
 
 #include <cstring>
 
 namespace {
-std::uint64_t randomState = 0x9E3779B97F4A7C15ull;
 
 std::uint64_t nextRandom() {
+    std::uint64_t& randomState = core::state().randomState;
     randomState ^= randomState >> 12;
     randomState ^= randomState << 25;
     randomState ^= randomState >> 27;
@@ -21,7 +22,7 @@ void seedRandom(double seed) {
     bits += 0x9E3779B97F4A7C15ull;
     bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9ull;
     bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBull;
-    randomState = (bits ^ (bits >> 31)) | 1;
+    core::state().randomState = (bits ^ (bits >> 31)) | 1;
 }
 
 float randomFraction() {

@@ -3,6 +3,8 @@
 // it, then a rename), so a crash or a full disk never leaves a cut file.
 #include "files.h"
 
+#include "core.h"
+
 #include "cp437.h"
 #include "platform.h"
 
@@ -22,28 +24,22 @@
 #include <utility>
 
 namespace {
-enum class Mode { Closed, Reading, Writing };
+using Mode = core::FileMode;
+using Channel = core::FileChannel;
 
-struct Channel {
-    Mode mode = Mode::Closed;
-    std::string name; // as the program gave it (code page 437)
-    std::string data; // the whole file being read, or the bytes written so far
-    size_t position = 0;
-    int column = 0; // characters written on the current line
-};
-
-Channel channel;
-std::vector<std::string> foundNames;
-std::vector<std::string> unshownNames; // matched, but not UTF-8 or not all in code page 437
-size_t nextFound = 0;
-std::string tail;
+core::State& shared() {
+    return core::state();
+}
+Channel& channel() {
+    return core::state().channel;
+}
 
 std::string hostPath(const std::string& name) {
     return cp437::toUtf8(name, true);
 }
 
 [[noreturn]] void fail(const std::string& what, std::string name, const std::string& why) {
-    channel = Channel{};
+    channel() = Channel{};
     std::string reason = what == "read" ? why : "cannot " + what + " it: " + why;
     throw FileFailure{"cannot " + what + " '" + cp437::toUtf8(name) + "': " + why, reason};
 }
@@ -60,33 +56,33 @@ std::string endOfFileReason(const std::string& data) {
 }
 
 Channel& reading() {
-    if (channel.mode != Mode::Reading) throw FileFailure{"no file is open for reading", ""};
-    if (channel.position >= channel.data.size())
-        fail("read", channel.name, endOfFileReason(channel.data));
-    return channel;
+    if (channel().mode != Mode::Reading) throw FileFailure{"no file is open for reading", ""};
+    if (channel().position >= channel().data.size())
+        fail("read", channel().name, endOfFileReason(channel().data));
+    return channel();
 }
 
 Channel& writing() {
-    if (channel.mode != Mode::Writing) throw FileFailure{"no file is open for writing", ""};
-    return channel;
+    if (channel().mode != Mode::Writing) throw FileFailure{"no file is open for writing", ""};
+    return channel();
 }
 
 bool atEnd() {
-    return channel.position >= channel.data.size();
+    return channel().position >= channel().data.size();
 }
 char peek() {
-    return atEnd() ? '\0' : channel.data[channel.position];
+    return atEnd() ? '\0' : channel().data[channel().position];
 }
 void skipWhile(const char* set) {
-    while (!atEnd() && std::strchr(set, peek()) && peek() != '\0') ++channel.position;
+    while (!atEnd() && std::strchr(set, peek()) && peek() != '\0') ++channel().position;
 }
 // Consumes the comma or CR LF that ends an item.
 void endItem() {
     if (peek() == ',') {
-        ++channel.position;
+        ++channel().position;
     } else if (peek() == '\r') {
-        ++channel.position;
-        if (peek() == '\n') ++channel.position;
+        ++channel().position;
+        if (peek() == '\n') ++channel().position;
     }
 }
 
@@ -244,7 +240,7 @@ bool isOurTemporary(const std::string& file, pid_t& maker) {
 } // namespace
 
 void files::setCommandTail(const std::string& text) {
-    tail = text.substr(std::min(text.find_first_not_of(' '), text.size()));
+    shared().commandTail = text.substr(std::min(text.find_first_not_of(' '), text.size()));
 }
 
 void files::removeLeftTemporaries() {
@@ -272,15 +268,8 @@ bool files::writing() {
     return writeRunning;
 }
 
-void files::reset() {
-    channel = Channel{};
-    foundNames.clear();
-    unshownNames.clear();
-    nextFound = 0;
-}
-
 std::string commandTail() {
-    return tail;
+    return shared().commandTail;
 }
 
 [[noreturn]] void failListing(const std::error_code& error) {
@@ -294,9 +283,9 @@ std::string commandTail() {
 // whose name cannot be shown was left out without a word; the first now fails with the reason,
 // and the second is named by unshownFileNames().
 std::string findFirstFile(const std::string& mask) {
-    foundNames.clear();
-    unshownNames.clear();
-    nextFound = 0;
+    shared().foundNames.clear();
+    shared().unshownNames.clear();
+    shared().nextFound = 0;
     std::error_code error;
     fs::directory_iterator entries(".", error);
     if (error) failListing(error);
@@ -307,20 +296,23 @@ std::string findFirstFile(const std::string& mask) {
         bool exact = false;
         std::string name = cp437::fromUtf8(entries->path().filename().string(), &exact);
         if (!maskMatches(upperCase(mask), upperCase(name))) continue;
-        (exact ? foundNames : unshownNames).push_back(name);
+        (exact ? shared().foundNames : shared().unshownNames).push_back(name);
     }
     if (error) failListing(error);
-    std::sort(foundNames.begin(), foundNames.end()); // the same order on every system
-    std::sort(unshownNames.begin(), unshownNames.end());
+    std::sort(shared().foundNames.begin(),
+              shared().foundNames.end()); // the same order on every system
+    std::sort(shared().unshownNames.begin(), shared().unshownNames.end());
     return findNextFile();
 }
 
 const std::vector<std::string>& unshownFileNames() {
-    return unshownNames;
+    return shared().unshownNames;
 }
 
 std::string findNextFile() {
-    return nextFound < foundNames.size() ? foundNames[nextFound++] : "";
+    return shared().nextFound < shared().foundNames.size()
+               ? shared().foundNames[shared().nextFound++]
+               : "";
 }
 
 void printFileList(const std::string& mask) {
@@ -339,7 +331,7 @@ void printFileList(const std::string& mask) {
 // Mended: a FIFO or device in place of a file blocked the program in open; only regular files
 // are read, and a huge one is refused unread.
 void openForReading(const std::string& name) {
-    channel = Channel{};
+    channel() = Channel{};
     int fd = open(hostPath(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) fail("open", name, std::strerror(errno));
     struct stat info {};
@@ -363,7 +355,7 @@ void openForReading(const std::string& name) {
     close(fd);
     if (got < 0) fail("read", name, std::strerror(error));
     if (bytes.size() > size_t(largestFile)) fail("open", name, "it is larger than 1 MiB");
-    channel = Channel{Mode::Reading, name, std::move(bytes), 0, 0};
+    channel() = Channel{Mode::Reading, name, std::move(bytes), 0, 0};
 }
 
 void checkWritable(const std::string& name) {
@@ -372,7 +364,7 @@ void checkWritable(const std::string& name) {
 
 void openForWriting(const std::string& name) {
     if (name.empty()) fail("write", name, "empty file name");
-    channel = Channel{Mode::Writing, name, "", 0, 0};
+    channel() = Channel{Mode::Writing, name, "", 0, 0};
 }
 
 std::string readTextItem() {
@@ -380,12 +372,12 @@ std::string readTextItem() {
     skipWhile(" ");
     std::string value;
     if (peek() == '"') {
-        ++channel.position;
-        while (!atEnd() && peek() != '"') value += channel.data[channel.position++];
-        if (!atEnd()) ++channel.position;
+        ++channel().position;
+        while (!atEnd() && peek() != '"') value += channel().data[channel().position++];
+        if (!atEnd()) ++channel().position;
         skipWhile(" \t\n");
     } else {
-        for (; !atEnd() && peek() != ',' && peek() != '\r'; ++channel.position)
+        for (; !atEnd() && peek() != ',' && peek() != '\r'; ++channel().position)
             if (peek() != '\n' && peek() != '\t') value += peek();
     }
     endItem();
@@ -401,7 +393,7 @@ int readNumber() {
     }
     std::string token;
     while (!atEnd() && peek() != ' ' && peek() != ',' && peek() != '\r')
-        token += channel.data[channel.position++];
+        token += channel().data[channel().position++];
     skipWhile(" \t\n");
     endItem();
     return numberValue(token);
@@ -409,7 +401,7 @@ int readNumber() {
 
 void writeText(const std::string& text) {
     writing().data += text;
-    channel.column += int(text.size());
+    channel().column += int(text.size());
 }
 
 void writeQuoted(const std::string& text) {
@@ -424,10 +416,10 @@ void writeZoneGap() {
 
 void endLine() {
     writing().data += "\r\n";
-    channel.column = 0;
+    channel().column = 0;
 }
 
 void closeAllFiles() {
-    Channel closing = std::exchange(channel, Channel{});
+    Channel closing = std::exchange(channel(), Channel{});
     if (closing.mode == Mode::Writing) writeWholeFile(closing.name, closing.data);
 }

@@ -4,7 +4,6 @@
 
 namespace files {
 void setCommandTail(const std::string& text);
-void reset();
 // Removes the temporary files that writes of an ended program left in the current folder.
 void removeLeftTemporaries();
 // Waits until no file is being written and keeps every later write from starting; for a program

@@ -1,13 +1,16 @@
 // Keyboard operations built on the backend's key source.
-#include "keys.h"
-
+#include "core.h"
 #include "host.h"
 #include "input.h"
 #include "platform.h"
 #include "screen.h"
 
+#include <utility>
+
 namespace {
-std::string leftOver; // characters of a key that waitKeys() has not handed out yet
+std::string& leftOver() {
+    return core::state().keyLeftOver;
+}
 
 // Mouse events are for waitInput() alone: the keyboard operations pass over them.
 std::string nextKey(bool wait) {
@@ -18,22 +21,18 @@ std::string nextKey(bool wait) {
 }
 } // namespace
 
-void keys::reset() {
-    leftOver.clear();
-}
-
 std::string pollKey() {
-    if (!leftOver.empty()) return std::exchange(leftOver, "");
+    if (!leftOver().empty()) return std::exchange(leftOver(), "");
     return nextKey(false);
 }
 
 std::string waitKey() {
-    if (!leftOver.empty()) return std::exchange(leftOver, "");
+    if (!leftOver().empty()) return std::exchange(leftOver(), "");
     return nextKey(true);
 }
 
 InputEvent waitInput() {
-    if (!leftOver.empty()) return InputEvent{std::exchange(leftOver, ""), {}};
+    if (!leftOver().empty()) return InputEvent{std::exchange(leftOver(), ""), {}};
     return host::nextInput(true);
 }
 
@@ -43,7 +42,7 @@ std::string waitKeys(int count) {
         std::string key = waitKey();
         size_t wanted = size_t(count) - typed.size();
         typed += key.substr(0, wanted);
-        if (key.size() > wanted) leftOver = key.substr(wanted);
+        if (key.size() > wanted) leftOver() = key.substr(wanted);
     }
     return typed;
 }

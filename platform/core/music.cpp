@@ -1,5 +1,6 @@
 #include "music.h"
 
+#include "core.h"
 #include "host.h"
 #include "platform.h"
 
@@ -119,21 +120,13 @@ std::vector<Note> parse(const std::string& text, Settings& s) {
 }
 } // namespace music
 
-namespace {
-music::Settings playerSettings;
-std::vector<std::string>* textLog = nullptr;
-} // namespace
-
 void music::logTextsInto(std::vector<std::string>* log) {
-    textLog = log;
-}
-
-void music::resetPlayer() {
-    playerSettings = Settings{};
+    core::state().musicLog = log;
 }
 
 void playMusic(const std::string& text) {
-    auto notes = music::parse(text, playerSettings);
-    if (textLog) textLog->push_back(text);
-    host::queueNotes(notes, !playerSettings.background);
+    music::Settings& settings = core::state().music;
+    auto notes = music::parse(text, settings);
+    if (auto* log = core::state().musicLog) log->push_back(text);
+    host::queueNotes(notes, !settings.background);
 }

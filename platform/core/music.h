@@ -25,8 +25,6 @@ std::vector<Note> parse(const std::string& text, Settings& settings);
 // Equal temperament from a = 440 Hz in octave 3; octave 3 starts at middle C.
 double pitch(int octave, int semitone);
 double totalSeconds(const std::vector<Note>& notes);
-// Forgets what earlier playMusic calls set (tempo, length, octave, modes).
-void resetPlayer();
 // Every text playMusic is given goes into `log` from now on (nullptr: none is kept).
 void logTextsInto(std::vector<std::string>* log);
 } // namespace music

@@ -1,9 +1,9 @@
 #include "headless.h"
 
+#include "../core/core.h"
 #include "../core/files.h"
 #include "../core/host.h"
 #include "../core/input.h"
-#include "../core/keys.h"
 #include "../core/screen.h"
 
 #include <algorithm>
@@ -120,10 +120,8 @@ void headlessReset(const HeadlessOptions& options) {
     world() = Headless{};
     world().options = options;
     screen::reset();
-    files::reset();
-    keys::reset();
+    core::reset();
     input::reset();
-    music::resetPlayer();
     music::logTextsInto(&world().musicTexts);
     std::string tail;
     for (const auto& argument : options.arguments) tail += (tail.empty() ? "" : " ") + argument;

@@ -11,7 +11,6 @@
 #include "../core/cp437.h"
 #include "../core/host.h"
 #include "../core/input.h"
-#include "../core/keys.h"
 
 #include <utility>
 

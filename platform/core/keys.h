@@ -1,8 +1,0 @@
-#pragma once
-
-#include <string>
-#include <utility>
-
-namespace keys {
-void reset();
-}
