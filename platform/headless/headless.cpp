@@ -34,7 +34,7 @@ struct Headless {
     std::vector<std::int64_t> countingRuns;
     std::vector<std::uint64_t> waitHashes;
     std::vector<HeadlessFrame> waitFrames;
-    HeadlessKeyboardIdle keyboardIdle = nullptr;
+    HeadlessKeyboardIdle keyboardIdle;
     std::string exitMessage;
 };
 
@@ -130,7 +130,7 @@ void headlessReset(const HeadlessOptions& options) {
 }
 
 void headlessOnKeyboardIdle(HeadlessKeyboardIdle hook) {
-    world().keyboardIdle = hook;
+    world().keyboardIdle = std::move(hook);
 }
 
 void headlessKey(const std::string& key, long atPoll) {

@@ -5,6 +5,7 @@
 #include "platform.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@ void headlessReset(const HeadlessOptions& options = {});
 // Called when the program reads the keyboard (`waiting` for a key, or polling) and no key is
 // buffered or left in the script. The hook may script keys for this very read (headlessKey with
 // headlessPollCount()) or end the run. A reset removes it.
-using HeadlessKeyboardIdle = void (*)(bool waiting);
+using HeadlessKeyboardIdle = std::function<void(bool waiting)>;
 void headlessOnKeyboardIdle(HeadlessKeyboardIdle hook);
 // The key arrives in the key buffer just before pollKey() call number `atPoll` (from 0); a
 // waiting operation takes it earlier. Keys arrive in the order they were scripted.

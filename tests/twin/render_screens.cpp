@@ -39,11 +39,6 @@ struct Twin {
     bool polledSinceWait = false;
 };
 
-Twin& twin() {
-    static Twin instance;
-    return instance;
-}
-
 [[noreturn]] void usage(const std::string& problem) {
     std::cerr << "render_screens: " << problem
               << "\nusage: render_screens vorpelix|vorpedit --seed S --script FILE --out DIR "
@@ -106,8 +101,7 @@ void typeGroup(Twin& t) {
     t.typing.pop_front();
 }
 
-void keyboardIdle(bool waiting) {
-    Twin& t = twin();
+void keyboardIdle(Twin& t, bool waiting) {
     bool firstPoll = !waiting && !t.polledSinceWait;
     t.polledSinceWait = !waiting;
     if (!t.typing.empty()) return typeGroup(t);
@@ -128,6 +122,7 @@ int main(int argc, char** argv) {
     std::string program = argv[1];
     if (program != "vorpelix" && program != "vorpedit") usage("no program " + program);
     HeadlessOptions options;
+    Twin twin;
     std::string script;
     int i = 2;
     for (; i < argc && std::string(argv[i]) != "--"; i += 2) {
@@ -138,15 +133,15 @@ int main(int argc, char** argv) {
         else if (option == "--script")
             script = argv[i + 1];
         else if (option == "--out")
-            twin().out = argv[i + 1];
+            twin.out = argv[i + 1];
         else
             usage("no option " + option);
     }
-    if (script.empty() || twin().out.empty()) usage("--script and --out are needed");
+    if (script.empty() || twin.out.empty()) usage("--script and --out are needed");
     for (++i; i < argc; ++i) options.arguments.push_back(argv[i]);
-    twin().batches = readScript(script);
+    twin.batches = readScript(script);
     headlessReset(options);
-    headlessOnKeyboardIdle(keyboardIdle);
+    headlessOnKeyboardIdle([&twin](bool waiting) { keyboardIdle(twin, waiting); });
     int status = runProgram(program == "vorpelix" ? runGame : runEditor);
     for (const std::string& line : headlessWarnings()) std::cerr << line;
     if (!headlessExitMessage().empty()) std::cerr << headlessExitMessage() << "\n";
