@@ -20,7 +20,8 @@ import time
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 
 from failures import check, log
-from files import EMPTY_ROWS, level_file, scores_file, table_file
+from editing import old_level_folder, save_through_menu
+from files import scores_file, table_file
 from programs import Run
 from rounds import steer_both_off_the_edge, wait_round_start
 
@@ -62,21 +63,12 @@ def check_files(folder, expected):
 
 def editor_saving(run, new_title):
     """The editor opened on vanha.vrx, saving it under a new name on the slow disk."""
-    rows = list(EMPTY_ROWS)
-    rows[0] = "#" * 24
-    folder = run.game_folder(files={"vanha.vrx": level_file(rows, "Vanha")})
+    folder = old_level_folder(run)
     editor = run.start("vorpedit", ["vanha"], folder, env=slow_disk(run))
     editor.wait_window()
-    editor.wait_expected("vanha.vrx opened")
-    editor.keys("Escape")
-    editor.wait_expected("the menu")
-    editor.keys("1")
-    editor.type("vanha")
-    editor.keys("Return")
-    editor.type(new_title)
-    editor.keys("Return")
+    saved = save_through_menu(editor, "vanha", new_title)
     wait_for_write(folder, "vanha.vrx")
-    return editor, folder, level_file(rows, new_title)
+    return editor, folder, saved
 
 
 def editor_window_closed_during_a_slow_save(run):

@@ -13,7 +13,8 @@ import time
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 
 from failures import check, log
-from files import EMPTY_ROWS, folder_files, level_file, read_level_rows, scores_file, table_file
+from editing import OLD_ROWS, old_level_folder, save_through_menu
+from files import folder_files, level_file, scores_file, table_file
 from programs import Run
 from rounds import steer_both_off_the_edge, wait_round_start
 
@@ -127,14 +128,8 @@ def game_name_entry(run):
                                                 "vorpelix.top": whole})
 
 
-def editor_folder(run):
-    rows = list(EMPTY_ROWS)
-    rows[0] = "#" * 24
-    return run.game_folder(files={"vanha.vrx": level_file(rows, "Vanha")})
-
-
 def editor_editing(run):
-    folder = editor_folder(run)
+    folder = old_level_folder(run)
     before = folder_files(folder)
     editor = run.start("vorpedit", ["vanha"], folder)
     editor.wait_window()
@@ -144,7 +139,7 @@ def editor_editing(run):
 
 
 def editor_menu_open(run):
-    folder = editor_folder(run)
+    folder = old_level_folder(run)
     before = folder_files(folder)
     editor = run.start("vorpedit", ["vanha"], folder)
     editor.wait_window()
@@ -155,40 +150,25 @@ def editor_menu_open(run):
 
 
 def editor_save_dialogue(run):
-    folder = editor_folder(run)
+    folder = old_level_folder(run)
     before = folder_files(folder)
     editor = run.start("vorpedit", ["vanha"], folder)
     editor.wait_window()
-    rows, _ = read_level_rows(os.path.join(folder, "vanha.vrx"))
-    editor.wait_expected("vanha.vrx opened")
-    editor.keys("Escape")
-    editor.wait_expected("the menu")
-    editor.keys("1")
-    editor.type("vanha")
-    editor.keys("Return")
-    editor.type("Uusi ni")
+    half = save_through_menu(editor, "vanha", "Uusi ni", finish=False)
     editor.wait_expected("the level name half typed")
     # The file is about to be replaced: it must stay whole (the old one, or a new one in full).
-    close_and_check(run, editor, folder, before,
-                    {"vanha.vrx": [level_file(rows, name) for name in ("Uusi ni", "Uusi nimi")]})
+    whole = level_file(OLD_ROWS, "Uusi nimi")
+    close_and_check(run, editor, folder, before, {"vanha.vrx": [half, whole]})
 
 
 def editor_saved_message(run):
-    folder = editor_folder(run)
+    folder = old_level_folder(run)
     before = folder_files(folder)
     editor = run.start("vorpedit", ["vanha"], folder)
     editor.wait_window()
-    rows, _ = read_level_rows(os.path.join(folder, "vanha.vrx"))
-    editor.wait_expected("vanha.vrx opened")
-    editor.keys("Escape")
-    editor.wait_expected("the menu")
-    editor.keys("1")
-    editor.type("uusi")
-    editor.keys("Return")
-    editor.type("Uusi")
-    editor.keys("Return")
+    saved = save_through_menu(editor, "uusi", "Uusi")
     editor.wait_expected("the message that the level is saved")
-    close_and_check(run, editor, folder, before, {"uusi.vrx": [level_file(rows, "Uusi")]})
+    close_and_check(run, editor, folder, before, {"uusi.vrx": [saved]})
     check(os.path.exists(os.path.join(folder, "uusi.vrx")), "uusi.vrx was not saved")
 
 
