@@ -127,7 +127,7 @@ void runEventLoop() {
     while (!hostSide.stop) {
         auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextLook - Clock::now());
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, int(std::clamp<long>(wait.count(), 1, 20)))) {
+        if (SDL_WaitEventTimeout(&event, int(std::clamp<long>(wait.count(), 1, 100)))) {
             handleEvent(event);
             while (SDL_PollEvent(&event)) handleEvent(event);
             sdlhost::releaseHeldKey();

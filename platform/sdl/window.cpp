@@ -18,6 +18,7 @@ namespace {
 using sdlhost::Clock;
 
 constexpr auto frameTime = std::chrono::microseconds(1'000'000 / 60);
+constexpr auto idleLook = std::chrono::milliseconds(100);
 
 // Where one pixel of the window's area takes its colour from, along one axis: screen pixel
 // `first`, blended with `second` by weight/256 where the picture is filtered down smoothly.
@@ -253,9 +254,9 @@ void sdlhost::toggleFullScreen() {
 Clock::time_point sdlhost::presentIfDue(Clock::time_point now) {
     showPointerAsAsked();
     bool changed = screen::state().version.load(std::memory_order_acquire) != view.shownVersion;
-    // Nothing to show: look again a frame later (the logic thread wakes the host sooner when it
-    // changes the screen and goes to sleep).
-    if (!(changed || view.stale) || !view.window) return now + frameTime;
+    // Nothing to show: the logic thread wakes the host when it has changed the screen and goes
+    // to sleep, so a look now and then is enough for changes it makes while it computes.
+    if (!(changed || view.stale) || !view.window) return now + idleLook;
     if (now - view.lastPresent < frameTime) return view.lastPresent + frameTime;
     present(now);
     return now + frameTime;
