@@ -1,7 +1,10 @@
 // The platform semantics the programs rely on, on the headless backend.
+#include "screen.h"
 #include "support.h"
 
+#include <bit>
 #include <cmath>
+#include <functional>
 
 namespace {
 class Screen : public PlatformTest {
@@ -17,6 +20,52 @@ class Screen : public PlatformTest {
         return n;
     }
 };
+
+struct MarkCase {
+    const char* what;
+    std::function<void()> draw;
+    int blocks; // blocks marked: those the drawing's rectangle touches
+};
+
+// The SDL host redraws only the marked blocks: a changed pixel outside them would stay stale in
+// the window.
+TEST_F(Screen, EveryDrawingMarksTheBlocksItChanges) {
+    TileImage tile{20, 20, std::vector<std::uint8_t>(400, 9)};
+    const MarkCase cases[] = {
+        {"fillBox", [] { fillBox(25, 30, 64, 33, 4); }, 3 * 2},
+        {"drawBox", [] { drawBox(0, 0, 19, 15, 2); }, 1},
+        {"drawLine", [] { drawLine(300, 479, 339, 448, 14); }, 2 * 2},
+        {"setPixel", [] { setPixel(639, 479, 1); }, 1},
+        {"pasteTile", [&] { pasteTile(110, 230, tile); }, 2 * 2},
+        {"pasteTileXor", [&] { pasteTileXor(620, 0, tile); }, 2},
+        {"printText", [] { moveTextCursor(3, 2), printText("ab"); }, 2},
+        {"printText off the right edge", [] { moveTextCursor(30, 80), printText("xy"); },
+         screen::blockCount * screen::bandCount},
+        {"clearScreen", [] { clearScreen(); }, screen::blockCount * screen::bandCount},
+    };
+    setTextColor(15);
+    for (const MarkCase& c : cases) {
+        fillBox(0, 0, screenWidth - 1, screenHeight - 1, 7);
+        std::vector<int> before;
+        for (int y = 0; y < screenHeight; ++y)
+            for (int x = 0; x < screenWidth; ++x) before.push_back(pixelAt(x, y));
+        for (auto& blocks : screen::state().changedBlocks) blocks = 0;
+        c.draw();
+        auto marked = [](int x, int y) {
+            return (screen::state().changedBlocks[y / screen::bandHeight] >>
+                    (x / screen::blockWidth)) &
+                   1;
+        };
+        int unmarked = 0, markedCount = 0;
+        for (int y = 0; y < screenHeight; ++y)
+            for (int x = 0; x < screenWidth; ++x)
+                unmarked += pixelAt(x, y) != before[y * screenWidth + x] && !marked(x, y);
+        for (const auto& blocks : screen::state().changedBlocks)
+            markedCount += std::popcount(std::uint32_t(blocks));
+        EXPECT_EQ(unmarked, 0) << c.what << ": changed pixels outside the marked blocks";
+        EXPECT_EQ(markedCount, c.blocks) << c.what;
+    }
+}
 
 TEST_F(Screen, BoxesAndLinesIncludeBothCorners) {
     fillBox(10, 20, 13, 22, 5);

@@ -35,7 +35,7 @@ void reset() {
     s.textRow = 1;
     s.textColumn = 1;
     s.textColour = 7;
-    s.changedBands.fetch_or(allBands, std::memory_order_release);
+    for (auto& blocks : s.changedBlocks) blocks.fetch_or(allBlocks, std::memory_order_release);
     s.version.fetch_add(1, std::memory_order_release);
 }
 } // namespace screen
@@ -47,14 +47,18 @@ void touch() {
     state().version.fetch_add(1, std::memory_order_release);
 }
 
-// Marks the bands of rows y1..y2 (any order, clipped to the screen) as changed.
-void markRows(int y1, int y2) {
+// Marks the blocks that the rectangle (corners in any order, clipped to the screen) touches.
+void markArea(int x1, int y1, int x2, int y2) {
+    if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
-    y1 = std::max(y1, 0), y2 = std::min(y2, screenHeight - 1);
-    if (y1 > y2) return;
-    int first = y1 / screen::bandHeight, last = y2 / screen::bandHeight;
-    std::uint32_t bands = ((std::uint64_t(2) << last) - 1) & ~((std::uint32_t(1) << first) - 1);
-    state().changedBands.fetch_or(bands, std::memory_order_release);
+    x1 = std::max(x1, 0), y1 = std::max(y1, 0);
+    x2 = std::min(x2, screenWidth - 1), y2 = std::min(y2, screenHeight - 1);
+    if (x1 > x2 || y1 > y2) return;
+    int first = x1 / screen::blockWidth, last = x2 / screen::blockWidth;
+    auto blocks =
+        std::uint32_t(((std::uint64_t(2) << last) - 1) & ~((std::uint64_t(1) << first) - 1));
+    for (int band = y1 / screen::bandHeight; band <= y2 / screen::bandHeight; ++band)
+        state().changedBlocks[band].fetch_or(blocks, std::memory_order_release);
 }
 
 void put(int x, int y, int colour) {
@@ -71,7 +75,7 @@ void fillClipped(int x1, int y1, int x2, int y2, int colour) {
     if (y1 > y2) std::swap(y1, y2);
     x1 = std::max(x1, 0), y1 = std::max(y1, 0);
     x2 = std::min(x2, screenWidth - 1), y2 = std::min(y2, screenHeight - 1);
-    if (x1 <= x2) markRows(y1, y2);
+    markArea(x1, y1, x2, y2);
     for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x) put(x, y, colour);
 }
@@ -83,7 +87,7 @@ void scrollUp() {
     for (int i = 0; i + rowPixels < screenWidth * screenHeight; ++i)
         pixels[i].store(pixels[i + rowPixels].load(std::memory_order_relaxed),
                         std::memory_order_relaxed);
-    markRows(0, screenHeight - 1);
+    markArea(0, 0, screenWidth - 1, screenHeight - 1);
     fillClipped(0, screenHeight - 16, screenWidth - 1, screenHeight - 1, 0);
 }
 
@@ -100,7 +104,7 @@ void drawCharacter(unsigned char c) {
     auto& s = state();
     if (s.textColumn > textColumns) advanceRow();
     int left = (s.textColumn - 1) * 8, top = (s.textRow - 1) * 16;
-    markRows(top, top + 15);
+    markArea(left, top, left + 7, top + 15);
     for (int row = 0; row < 16; ++row)
         for (int bit = 0; bit < 8; ++bit)
             put(left + bit, top + row, (cp437Font[c][row] & (0x80 >> bit)) ? s.textColour : 0);
@@ -108,7 +112,7 @@ void drawCharacter(unsigned char c) {
 }
 
 void paste(int x, int y, const TileImage& image, bool exclusiveOr) {
-    markRows(y, y + image.height - 1);
+    markArea(x, y, x + image.width - 1, y + image.height - 1);
     for (int row = 0; row < image.height; ++row)
         for (int column = 0; column < image.width; ++column) {
             int px = x + column, py = y + row;
@@ -163,7 +167,7 @@ void newLine() {
 }
 
 void setPixel(int x, int y, int colour) {
-    markRows(y, y);
+    markArea(x, y, x, y);
     put(x, y, colour);
     touch();
 }
@@ -174,7 +178,7 @@ int pixelAt(int x, int y) {
 }
 
 void drawLine(int x1, int y1, int x2, int y2, int colour) {
-    markRows(y1, y2);
+    markArea(x1, y1, x2, y2);
     int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
     int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1, error = dx + dy;
     for (;;) {

@@ -14,19 +14,23 @@ struct State {
     std::array<std::atomic<std::uint8_t>, screenWidth * screenHeight> pixels{};
     std::array<std::atomic<std::uint8_t>, 16> palette{}; // attribute -> standard colour
     std::atomic<std::uint32_t> version{0};               // grows with every change
-    // Bit b: rows 16b to 16b + 15 have changed since the host last took the bits (the palette
-    // is not counted: the host compares it itself).
-    std::atomic<std::uint32_t> changedBands{0};
+    // Bit c of entry b: the block of columns 20c to 20c + 19 in rows 16b to 16b + 15 has
+    // changed since the host last took the bits (the palette is not counted: the host compares
+    // it itself).
+    std::array<std::atomic<std::uint32_t>, 30> changedBlocks{};
     bool graphicsMode = false;
     int textRow = 1;
     int textColumn = 1;
     int textColour = 7;
 };
 
+// The blocks of changedBlocks: 30 bands of 16 rows, each of 32 blocks of 20 columns.
 constexpr int bandHeight = 16;
 constexpr int bandCount = screenHeight / bandHeight;
-static_assert(bandCount <= 32);
-constexpr std::uint32_t allBands = (std::uint64_t(1) << bandCount) - 1;
+constexpr int blockWidth = 20;
+constexpr int blockCount = screenWidth / blockWidth;
+static_assert(bandCount == std::tuple_size_v<decltype(State::changedBlocks)> && blockCount <= 32);
+constexpr std::uint32_t allBlocks = std::uint32_t((std::uint64_t(1) << blockCount) - 1);
 
 State& state();
 // Back to the text console: no graphics, screen cleared, default palette.

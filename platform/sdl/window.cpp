@@ -1,5 +1,5 @@
 // The window: opened at a whole-number scale of the 640 x 480 screen, presenting the attribute
-// buffer through the palette. A frame draws only the rows that show a changed band of the
+// buffer through the palette. A frame draws only the parts that show a changed block of the
 // screen, scaled into the window's own surface, and shows only those. Everything here runs on
 // the host thread.
 #include "sdlhost.h"
@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,6 +36,8 @@ struct Window {
     int laidOutWidth = 0, laidOutHeight = 0; // new or resized one is drawn whole
     placement::Area area;                    // the screen's place in it
     std::vector<Sample> columns, rows;       // for each pixel of the area
+    // For each block of screen columns: the columns of the area that show it, first to end - 1.
+    std::array<std::pair<int, int>, screen::blockCount> blockColumns{};
     std::uint32_t shownVersion = 0;
     std::array<std::uint8_t, 16> shownPalette{};
     bool stale = true; // uncovered, resized or reset: draw it all, even without a change
@@ -71,9 +74,24 @@ std::uint32_t blend(std::uint32_t a, std::uint32_t b, unsigned weight) {
     return result;
 }
 
-// Relaxed loads of the buffer: the logic thread may be drawing meanwhile, and a half-drawn band
-// is drawn again at the next frame, since the drawing marks it changed once more.
-void drawRow(SDL_Surface* target, int y, const std::uint32_t (&colours)[16]) {
+using Blocks = std::array<std::uint32_t, screen::bandCount>;
+
+// Calls use(first, end) for every run of neighbouring set bits, bits first to end - 1.
+template <typename Use> void forEachRun(std::uint32_t bits, Use use) {
+    for (int bit = 0; bit < 32;) {
+        if (!(bits >> bit & 1)) {
+            ++bit;
+            continue;
+        }
+        int first = bit;
+        while (bit < 32 && (bits >> bit & 1)) ++bit;
+        use(first, bit);
+    }
+}
+
+// Relaxed loads of the buffer: the logic thread may be drawing meanwhile, and a half-drawn
+// block is drawn again at the next frame, since the drawing marks it changed once more.
+void drawRow(SDL_Surface* target, int y, std::uint32_t blocks, const std::uint32_t (&colours)[16]) {
     const auto& pixels = screen::state().pixels;
     const Sample& row = view.rows[std::size_t(y - view.area.y)];
     auto colourAt = [&](int screenRow, int screenColumn) {
@@ -81,35 +99,48 @@ void drawRow(SDL_Surface* target, int y, const std::uint32_t (&colours)[16]) {
                            std::memory_order_relaxed) &
                        15];
     };
-    auto* out = reinterpret_cast<std::uint32_t*>(static_cast<char*>(target->pixels) +
-                                                 std::ptrdiff_t(y) * target->pitch) +
-                view.area.x;
     auto along = [&](int screenRow, const Sample& column) {
         std::uint32_t colour = colourAt(screenRow, column.first);
         return column.weight ? blend(colour, colourAt(screenRow, column.second), column.weight)
                              : colour;
     };
-    for (int x = 0; x < view.area.width; ++x) {
-        const Sample& column = view.columns[std::size_t(x)];
-        std::uint32_t colour = along(row.first, column);
-        out[x] = row.weight ? blend(colour, along(row.second, column), row.weight) : colour;
-    }
+    auto* out = reinterpret_cast<std::uint32_t*>(static_cast<char*>(target->pixels) +
+                                                 std::ptrdiff_t(y) * target->pitch) +
+                view.area.x;
+    forEachRun(blocks, [&](int first, int end) {
+        for (int x = view.blockColumns[first].first; x < view.blockColumns[end - 1].second; ++x) {
+            const Sample& column = view.columns[std::size_t(x)];
+            std::uint32_t colour = along(row.first, column);
+            out[x] = row.weight ? blend(colour, along(row.second, column), row.weight) : colour;
+        }
+    });
 }
 
-// Draws the rows of the area that show a changed band, runs of them as one rectangle each.
-std::vector<SDL_Rect> drawBands(SDL_Surface* target, std::uint32_t bands,
-                                const std::uint32_t (&colours)[16]) {
-    auto changed = [&](int screenRow) { return (bands >> (screenRow / screen::bandHeight)) & 1; };
+// Draws the parts of the area that show changed blocks; returns them as rectangles, rows that
+// show the same blocks taken together.
+std::vector<SDL_Rect> drawChanged(SDL_Surface* target, const Blocks& changed,
+                                  const std::uint32_t (&colours)[16]) {
     std::vector<SDL_Rect> drawn;
+    std::uint32_t group = 0;
+    int groupTop = 0;
+    auto closeGroup = [&](int bottom) {
+        forEachRun(group, [&](int first, int end) {
+            int left = view.blockColumns[first].first, right = view.blockColumns[end - 1].second;
+            drawn.push_back(SDL_Rect{view.area.x + left, view.area.y + groupTop, right - left,
+                                     bottom - groupTop});
+        });
+    };
     for (int y = 0; y < view.area.height; ++y) {
         const Sample& row = view.rows[std::size_t(y)];
-        if (!changed(row.first) && !changed(row.second)) continue;
-        drawRow(target, view.area.y + y, colours);
-        if (!drawn.empty() && drawn.back().y + drawn.back().h == view.area.y + y)
-            ++drawn.back().h;
-        else
-            drawn.push_back(SDL_Rect{view.area.x, view.area.y + y, view.area.width, 1});
+        std::uint32_t blocks = changed[std::size_t(row.first / screen::bandHeight)] |
+                               changed[std::size_t(row.second / screen::bandHeight)];
+        if (blocks != group) {
+            closeGroup(y);
+            group = blocks, groupTop = y;
+        }
+        if (blocks) drawRow(target, view.area.y + y, blocks, colours);
     }
+    closeGroup(view.area.height);
     return drawn;
 }
 
@@ -137,20 +168,31 @@ void layOut(SDL_Surface* target) {
     int filterScale = placement::filterScale(view.area);
     view.columns = samples(view.area.width, screenWidth, filterScale);
     view.rows = samples(view.area.height, screenHeight, filterScale);
+    // With filtering, the columns where two blocks meet belong to both.
+    view.blockColumns.fill({view.area.width, 0});
+    for (int x = 0; x < view.area.width; ++x)
+        for (int c : {view.columns[x].first, view.columns[x].second}) {
+            auto& [left, right] = view.blockColumns[std::size_t(c / screen::blockWidth)];
+            left = std::min(left, x), right = std::max(right, x + 1);
+        }
 }
 
-// The bands to draw: those changed since the last frame, or all of them when the palette moved.
-std::uint32_t bandsToDraw(SDL_Surface* target, std::uint32_t (&colours)[16]) {
+// The blocks to draw: those changed since the last frame, or all of them when the palette moved.
+Blocks blocksToDraw(SDL_Surface* target, std::uint32_t (&colours)[16]) {
     screen::State& s = screen::state();
-    std::uint32_t bands = s.changedBands.exchange(0, std::memory_order_acq_rel);
+    Blocks blocks{};
+    for (int band = 0; band < screen::bandCount; ++band)
+        blocks[band] = s.changedBlocks[band].exchange(0, std::memory_order_acq_rel);
+    bool all = view.stale;
     for (int a = 0; a < 16; ++a) {
         std::uint8_t shown = s.palette[a].load(std::memory_order_relaxed);
-        if (shown != view.shownPalette[a]) bands = screen::allBands;
+        all = all || shown != view.shownPalette[a];
         view.shownPalette[a] = shown;
         std::uint32_t rgb = screen::standardColour(shown);
         colours[a] = SDL_MapRGB(target->format, rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF);
     }
-    return view.stale ? screen::allBands : bands;
+    if (all) blocks.fill(screen::allBlocks);
+    return blocks;
 }
 
 // Draws what changed into the window's surface and shows just that.
@@ -165,9 +207,9 @@ void present(Clock::time_point now) {
     view.stale = whole;
     if (whole) layOut(target);
     std::uint32_t colours[16];
-    std::uint32_t bands = bandsToDraw(target, colours);
+    Blocks blocks = blocksToDraw(target, colours);
     if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-    std::vector<SDL_Rect> drawn = drawBands(target, bands, colours);
+    std::vector<SDL_Rect> drawn = drawChanged(target, blocks, colours);
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     if (whole) drawn.assign(1, SDL_Rect{0, 0, target->w, target->h});
     if (target != window)
