@@ -31,7 +31,7 @@ measure() {
 
 # fresh SCORE: a new game folder whose running scores are SCORE and SCORE.
 fresh() {
-  rm -rf "${folder:?}"/*
+  find "${folder:?}" -mindepth 1 -delete
   printf ' %d %11s %d \r\n' "$1" '' "$1" >"$folder/vorpelix.scr"
   VORPELIX_HOME=$folder "$here/tools/seed-game-folder" "$here/levels" >/dev/null
 }

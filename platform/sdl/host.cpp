@@ -24,9 +24,6 @@ using sdlhost::Clock;
 // After a close, a program that has not ended by then (a long computation that calls no
 // keyboard, delay or music operation) is ended by the host, but never while it writes a file.
 constexpr auto closeGrace = std::chrono::seconds(2);
-// A host that waits longer than this for its next look counts as idle: a change of the screen
-// wakes it.
-constexpr auto idleThreshold = std::chrono::milliseconds(20);
 
 struct Host {
     std::string programName = "vorpelix";
@@ -36,8 +33,6 @@ struct Host {
     std::atomic<bool> finishing{false}; // the logic thread has reached platformFinish
     std::string failure;                // written before `stop`, read by the host after it
     Clock::time_point closedAt{};       // host thread only
-    std::uint32_t announcedVersion = 0; // logic thread only: the screen last announced
-    std::atomic<bool> idle{false};      // the host waits long, for an event or a wake
 };
 // Never destroyed: when the display goes away, Xlib ends the process from the host thread with
 // exit(), and destroying a running thread or a condition variable that the logic thread waits on
@@ -135,13 +130,10 @@ void runEventLoop() {
             handleEvent(event);
             while (SDL_PollEvent(&event)) handleEvent(event);
             sdlhost::releaseHeldKey();
+            sdlhost::lookSoon(Clock::now()); // the program's answer is drawn in a moment
         }
         auto now = Clock::now();
-        // Set before the look at the screen, so that a change made after it finds it set.
-        hostSide.idle = true;
-        std::atomic_thread_fence(std::memory_order_seq_cst);
         nextLook = sdlhost::presentIfDue(now);
-        if (nextLook - now <= idleThreshold) hostSide.idle = false;
         endIfStuck(now);
     }
 }
@@ -207,19 +199,7 @@ void sdlhost::throwIfQuit() {
     if (signals().quit) throw ProgramExit{0, ""};
 }
 
-void sdlhost::announceScreen() {
-    std::uint32_t version = screen::state().version.load(std::memory_order_acquire);
-    if (version == hostSide.announcedVersion || !hostSide.open) return;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (!hostSide.idle.exchange(false)) return; // it looks again within a frame anyway
-    hostSide.announcedVersion = version;
-    SDL_Event wake{};
-    wake.type = SDL_USEREVENT;
-    SDL_PushEvent(&wake);
-}
-
 void sdlhost::waitUntil(Clock::time_point deadline) {
-    announceScreen();
     auto& s = signals();
     std::unique_lock lock(s.mutex);
     s.changed.wait_until(lock, deadline, [&] { return s.quit; });

@@ -151,7 +151,6 @@ void sdlhost::pushMouse(const MouseEvent& event) {
 }
 
 InputEvent host::nextInput(bool wait) {
-    if (wait) sdlhost::announceScreen();
     auto& s = sdlhost::signals();
     std::unique_lock lock(s.mutex);
     if (wait && s.input.empty() && !s.quit && !sdlhost::windowOpen())

@@ -37,9 +37,6 @@ void requestQuit(); // host thread: the user closed the window
 void throwIfQuit();
 // Logic thread: sleeps until `deadline`, but ends the program at once when the window closes.
 void waitUntil(Clock::time_point deadline);
-// Logic thread, before it sleeps: wakes the host to present a screen changed since the last call,
-// so that the host itself can sleep between frames.
-void announceScreen();
 
 // window.cpp, host thread only
 std::string openWindow(); // "" or why it failed
@@ -49,6 +46,7 @@ void toggleFullScreen();
 // Presents the screen when it changed or was uncovered, at most 60 times a second; returns when
 // to look again.
 Clock::time_point presentIfDue(Clock::time_point now);
+void lookSoon(Clock::time_point now); // after input: look every frame for a while
 void showFailure(const std::string& message);
 // The screen pixel under a point given in window coordinates; off the screen on the black bars.
 SDL_Point screenPixelAt(int windowX, int windowY);

@@ -20,6 +20,7 @@ using sdlhost::Clock;
 
 constexpr auto frameTime = std::chrono::microseconds(1'000'000 / 60);
 constexpr auto idleLook = std::chrono::milliseconds(100);
+constexpr auto busySpell = std::chrono::seconds(1);
 
 // Where one pixel of the window's area takes its colour from, along one axis: screen pixel
 // `first`, blended with `second` by weight/256 where the picture is filtered down smoothly.
@@ -42,6 +43,7 @@ struct Window {
     std::array<std::uint8_t, 16> shownPalette{};
     bool stale = true; // uncovered, resized or reset: draw it all, even without a change
     Clock::time_point lastPresent{};
+    Clock::time_point busyUntil{}; // looks every frame until then
 };
 Window view;
 
@@ -293,14 +295,20 @@ void sdlhost::toggleFullScreen() {
     view.stale = true;
 }
 
+void sdlhost::lookSoon(Clock::time_point now) {
+    view.busyUntil = now + busySpell;
+}
+
 Clock::time_point sdlhost::presentIfDue(Clock::time_point now) {
     showPointerAsAsked();
     bool changed = screen::state().version.load(std::memory_order_acquire) != view.shownVersion;
-    // Nothing to show: the logic thread wakes the host when it has changed the screen and goes
-    // to sleep, so a look now and then is enough for changes it makes while it computes.
-    if (!(changed || view.stale) || !view.window) return now + idleLook;
+    // Nothing to show: a look every frame while the screen or the user has been busy lately,
+    // else now and then.
+    if (!(changed || view.stale) || !view.window)
+        return now + (now < view.busyUntil ? frameTime : idleLook);
     if (now - view.lastPresent < frameTime) return view.lastPresent + frameTime;
     present(now);
+    view.busyUntil = now + busySpell;
     return now + frameTime;
 }
 
