@@ -16,6 +16,15 @@ constexpr int cellTop(int y) {
 // The worms' fixed start cells, which the editor marks and never paints.
 struct CellPosition {
     int x, y;
+    bool operator==(const CellPosition&) const = default;
 };
 constexpr CellPosition magentaStart{3, 3};
 constexpr CellPosition cyanStart{20, 20};
+
+// The cell under a screen pixel; {-1, -1} off the playfield.
+constexpr CellPosition cellAtPixel(int x, int y) {
+    int across = x - fieldLeft, down = y;
+    if (across < 0 || down < 0 || across >= fieldSize * tileSize || down >= fieldSize * tileSize)
+        return {-1, -1};
+    return {across / tileSize, down / tileSize};
+}

@@ -29,13 +29,13 @@ void switchPaintMode(EditorState& state) {
     printText(state.paintMode == PaintMode::on ? "<MAALAUS>" : "         ");
     newLine();
 }
+} // namespace
 
 // The worms' fixed start cells: the cursor may stand there, but nothing is painted.
 bool onProtectedCell(const EditorState& state) {
     return (state.cursorColumn == magentaStart.x && state.cursorRow == magentaStart.y) ||
            (state.cursorColumn == cyanStart.x && state.cursorRow == cyanStart.y);
 }
-} // namespace
 
 void paintCell(EditorState& state, const LevelCharacter& paint) {
     pasteTile(cellLeft(state.cursorColumn), cellTop(state.cursorRow), state.bank[paint.tile]);

@@ -50,12 +50,14 @@ void resumeEditing(EditorState& state) {
     drawPanel(state);
     state.currentKey = '0';
     state.paintMode = PaintMode::off;
+    state.mouseX = state.mouseY = -1; // a drag goes on only on the screen it began on
     resetPalette();
     state.screen = EditorScreen::Editing;
     drawCursor(state);
 }
 
 void startEditor(EditorState& state) {
+    useMouse(true);
     setGraphicsMode();
     setTextColor(15);
     clearScreen();
@@ -87,9 +89,14 @@ void applyEditorKey(EditorState& state, const std::string& key) {
     }
 }
 
+void applyEditorInput(EditorState& state, const InputEvent& input) {
+    if (!input.key.empty()) return applyEditorKey(state, input.key);
+    if (state.screen == EditorScreen::Editing) applyMouse(state, input.mouse);
+}
+
 void runEditor() {
     EditorState state; // the whole run's state, made fresh
     startEditor(state);
     // Keys are taken whole, so that an arrow's scan code is never read as a key of its own.
-    while (!state.done) applyEditorKey(state, waitKey());
+    while (!state.done) applyEditorInput(state, waitInput());
 }

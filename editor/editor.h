@@ -30,9 +30,10 @@ struct EditorState {
     TileBank bank;
     TileImage cursorImage; // 20 x 20 of attribute 15, only ever drawn by exclusive-or
     EditorScreen screen = EditorScreen::Editing;
-    std::string typed;         // the dialogue line typed so far
-    std::string typedFileName; // the save dialogue's first answer
-    bool done = false;         // "5" in the menu: the editor ends
+    std::string typed;            // the dialogue line typed so far
+    std::string typedFileName;    // the save dialogue's first answer
+    bool done = false;            // "5" in the menu: the editor ends
+    int mouseX = -1, mouseY = -1; // the screen pixel of the mouse's last press or drag
 };
 
 // editor.cpp
@@ -41,12 +42,17 @@ struct EditorState {
 void startEditor(EditorState& state);
 // Applies one key to the editor: what it does depends on the screen it answers.
 void applyEditorKey(EditorState& state, const std::string& key);
+// A key, or a mouse event, which only the editing screen answers.
+void applyEditorInput(EditorState& state, const InputEvent& input);
 void newLevel(EditorState& state);
 void resumeEditing(EditorState& state); // the editing screen, built anew, with the cursor
 // editKeys.cpp
 void applyEditingKey(EditorState& state, std::string key);
 void drawCursor(const EditorState& state); // exclusive-or: a second call takes it away
 void paintCell(EditorState& state, const LevelCharacter& paint);
+bool onProtectedCell(const EditorState& state);
+// editMouse.cpp
+void applyMouse(EditorState& state, const MouseEvent& mouse);
 // menu.cpp
 void showMenu(EditorState& state);
 void applyMenuKey(EditorState& state, const std::string& key);

@@ -88,7 +88,7 @@ class Editor : public PlatformTest {
             started = true;
         }
         while (!editor.done && headlessScriptedKeysLeft() + headlessBufferedKeys() > 0)
-            applyEditorKey(editor, waitKey());
+            applyEditorInput(editor, waitInput());
     }
     // Keys arrive one at a time, as typed, so that none is lost to the full key buffer.
     void press(const std::string& key, int times = 1) {
@@ -938,6 +938,151 @@ TEST_F(Editor, DialoguePastTheLastRowScrollsAndEditingGoesOn) {
 } // namespace
 
 // ---- The terminal, before any window ----
+
+// ---- The mouse ----
+
+// One step of a script: a key, or a mouse event at the middle of a cell (or at a pixel).
+struct Step {
+    std::string key;
+    MouseEvent mouse;
+};
+Step key(const std::string& k) {
+    return {k, {}};
+}
+Step atPixel(MouseButton button, bool drag, int x, int y) {
+    return {"", {button, drag, x, y}};
+}
+Step click(MouseButton button, int column, int row) {
+    return atPixel(button, false, 90 + 20 * column, 10 + 20 * row);
+}
+Step drag(MouseButton button, int column, int row) {
+    return atPixel(button, true, 90 + 20 * column, 10 + 20 * row);
+}
+constexpr MouseButton left = MouseButton::left, right = MouseButton::right;
+
+struct MouseCase {
+    const char* what;
+    Rows start;
+    std::vector<Step> steps;
+    Rows expected;
+    Cell cursor;
+};
+
+std::vector<MouseCase> mouseCases() {
+    std::vector<MouseCase> cases;
+    {
+        MouseCase c{"a left click moves the cursor and paints the current key",
+                    levelRows(),
+                    {key("5"), click(left, 10, 5), click(left, 23, 23)},
+                    levelRows(),
+                    {23, 23}};
+        c.expected[0][0] = c.expected[5][10] = c.expected[23][23] = '#';
+        cases.push_back(c);
+    }
+    {
+        MouseCase c{"after a redraw the current key is 0: a click erases",
+                    mixedRows(),
+                    {click(left, 0, 5)},
+                    mixedRows(),
+                    {0, 5}};
+        c.expected[5][0] = '.';
+        cases.push_back(c);
+    }
+    {
+        MouseCase c{"a right click only moves the cursor, in paint mode too",
+                    mixedRows(),
+                    {key("6"), key(" "), click(right, 4, 0)},
+                    mixedRows(),
+                    {4, 0}};
+        c.expected[0][0] = '%';
+        cases.push_back(c);
+    }
+    {
+        MouseCase c{
+            "a drag paints every cell it passes, however far each movement",
+            levelRows(),
+            {key("7"), click(left, 2, 10), drag(left, 8, 10), drag(left, 8, 16), drag(left, 5, 13)},
+            levelRows(),
+            {5, 13}};
+        c.expected[0][0] = '&';
+        for (int column = 2; column <= 8; ++column) c.expected[10][column] = '&';
+        for (int row = 11; row <= 16; ++row) c.expected[row][8] = '&';
+        c.expected[15][7] = c.expected[14][6] = c.expected[13][5] = '&';
+        cases.push_back(c);
+    }
+    {
+        MouseCase c{"painting passes over the worms' start cells",
+                    levelRows(),
+                    {key("5"), click(left, 1, 3), drag(left, 6, 3), click(left, 20, 20)},
+                    levelRows(),
+                    {20, 20}};
+        c.start[3][3] = '1';
+        c.start[20][20] = 'x';
+        c.expected = c.start;
+        c.expected[0][0] = '#';
+        c.expected[3] = ".##1###" + std::string(17, '.');
+        cases.push_back(c);
+    }
+    {
+        MouseCase c{"a right drag moves the cursor along and paints nothing",
+                    mixedRows(),
+                    {click(right, 0, 0), drag(right, 5, 5)},
+                    mixedRows(),
+                    {5, 5}};
+        cases.push_back(c);
+    }
+    {
+        MouseCase c{
+            "off the playfield a press does nothing, a drag from there paints from its edge",
+            levelRows(),
+            {key("9"), key(keyDown), atPixel(left, false, 600, 100), atPixel(left, false, 40, 50),
+             atPixel(left, true, 130, 50), atPixel(left, true, 700, 50)},
+            levelRows(),
+            {23, 2}};
+        c.expected[0][0] = ':';
+        c.expected[2] = std::string(24, ':');
+        cases.push_back(c);
+    }
+    {
+        MouseCase c{"a drag that began before the menu does not go on after it",
+                    levelRows(),
+                    {key("4"), click(left, 5, 5), key(keyEscape), click(left, 9, 9), key("4"),
+                     drag(left, 7, 5)},
+                    levelRows(),
+                    {7, 5}};
+        c.expected[0][0] = '4';
+        c.expected[5][5] = '4';
+        c.expected[5][7] = '.'; // the key is 0 again after the menu
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+TEST_F(Editor, TheMousePaintsAndMovesTheCursorOnScreenAndInTheFile) {
+    for (const auto& c : mouseCases()) {
+        SCOPED_TRACE(c.what);
+        auto script = [&] {
+            for (const Step& step : c.steps)
+                if (step.key.empty())
+                    headlessMouse(step.mouse, nextPoll++);
+                else
+                    press(step.key);
+        };
+        folder.write("alku.vrx", levelFileBytes(c.start, "Alku"));
+        commandLine({"alku"});
+        script();
+        runUntilWaiting();
+        EXPECT_EQ(screenRows(), expectedScreen(c.expected));
+        EXPECT_EQ(cursorCells(), cursorOn(c.cursor.column, c.cursor.row));
+
+        commandLine({"alku"});
+        script();
+        save("loppu", "Loppu");
+        quit();
+        runToExit();
+        EXPECT_EQ(folder.read("loppu.vrx"), levelFileBytes(c.expected, "Loppu"));
+    }
+}
 
 TEST(EditorTerminal, HelpAndVersionAloneAreAnsweredAndEverythingElseIsALevel) {
     const struct {

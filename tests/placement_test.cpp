@@ -66,4 +66,23 @@ TEST(ScreenArea, AWindowSmallerThanTheScreenShowsItShrunkInItsShape) {
     EXPECT_EQ(tiny.height, 100);
     EXPECT_EQ(tiny.width, 133);
 }
+TEST(ScreenArea, OutputPointsMapToTheScreenPixelsShownThere) {
+    Area full = placement::screenArea(1366, 768, true); // 1.6 output pixels a screen pixel
+    struct Point {
+        double x, y;
+        int screenX, screenY;
+    } points[] = {
+        {171, 0, 0, 0},     {172.5, 1.5, 0, 0}, {173.6, 1.6, 1, 1},   {1194.9, 767.9, 639, 479},
+        {170.9, 10, -1, 6}, {1195, 10, 640, 6}, {683, 384, 320, 240},
+    };
+    for (const Point& p : points) {
+        placement::Pixel pixel = placement::screenPixelAt(full, p.x, p.y);
+        EXPECT_EQ(pixel.x, p.screenX) << p.x << ", " << p.y;
+        EXPECT_EQ(pixel.y, p.screenY) << p.x << ", " << p.y;
+    }
+    Area window = placement::screenArea(1920, 1080, false); // 2x at (320, 60)
+    placement::Pixel corner = placement::screenPixelAt(window, 1919, 1079);
+    EXPECT_EQ(corner.x, 639 + 160);
+    EXPECT_EQ(corner.y, 479 + 30);
+}
 } // namespace

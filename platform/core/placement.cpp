@@ -22,3 +22,9 @@ int placement::filterScale(const Area& area) {
     if (area.height <= screenHeight || area.height % screenHeight == 0) return 0;
     return area.height / screenHeight + 1;
 }
+
+placement::Pixel placement::screenPixelAt(const Area& area, double outputX, double outputY) {
+    double x = (outputX - area.x) * screenWidth / std::max(area.width, 1);
+    double y = (outputY - area.y) * screenHeight / std::max(area.height, 1);
+    return Pixel{int(std::floor(x)), int(std::floor(y))};
+}

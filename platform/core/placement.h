@@ -15,4 +15,10 @@ Area screenArea(int outputWidth, int outputHeight, bool fullScreen);
 // The whole-number scale at which the picture is drawn before it is filtered down smoothly into
 // `area`, so that its pixels stay even; 0 when it is copied at a whole number (or shrunk).
 int filterScale(const Area& area);
+
+// The screen pixel shown at a point of the output: outside 0-639, 0-479 on the black bars.
+struct Pixel {
+    int x = 0, y = 0;
+};
+Pixel screenPixelAt(const Area& area, double outputX, double outputY);
 } // namespace placement

@@ -156,7 +156,7 @@ int headlessScriptedKeysLeft() {
     return int(world().script.size());
 }
 int headlessBufferedKeys() {
-    return bufferedKeys();
+    return int(world().buffer.size());
 }
 double headlessClock() {
     return world().clock;

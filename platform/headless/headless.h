@@ -56,7 +56,7 @@ void headlessKeyAt(char place, const std::string& typed, long atPoll = 0);
 void headlessMouse(const MouseEvent& event, long atPoll = 0);
 long headlessPollCount();
 int headlessScriptedKeysLeft();
-int headlessBufferedKeys();
+int headlessBufferedKeys(); // keys and mouse events in the buffer, not yet read
 double headlessClock();
 void headlessSetMicroTimerReading(double microseconds);
 const std::vector<std::string>& headlessMusicTexts();

@@ -319,10 +319,10 @@ SDL_Point sdlhost::screenPixelAt(int windowX, int windowY) {
     bool full = SDL_GetWindowFlags(view.window) & SDL_WINDOW_FULLSCREEN;
     placement::Area area = placement::screenArea(outputWidth, outputHeight, full);
     // Window and output sizes differ on a display with more pixels per point.
-    double x = double(windowX) * outputWidth / std::max(windowWidth, 1) - area.x;
-    double y = double(windowY) * outputHeight / std::max(windowHeight, 1) - area.y;
-    return SDL_Point{int(std::floor(x * screenWidth / std::max(area.width, 1))),
-                     int(std::floor(y * screenHeight / std::max(area.height, 1)))};
+    placement::Pixel p = placement::screenPixelAt(
+        area, double(windowX) * outputWidth / std::max(windowWidth, 1),
+        double(windowY) * outputHeight / std::max(windowHeight, 1));
+    return SDL_Point{p.x, p.y};
 }
 
 void sdlhost::showFailure(const std::string& message) {

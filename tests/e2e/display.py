@@ -110,6 +110,15 @@ class XConnection:
                 self.xtst.XTestFakeKeyEvent(self.d, code, down, 0)
         self.x11.XSync(self.d, 0)
 
+    def press_codes(self, codes, delay=0.04):
+        """Presses keys one after the other by their key codes: by their place on the keyboard,
+        whatever the layout makes of them."""
+        for code in codes:
+            for down in (1, 0):
+                self.xtst.XTestFakeKeyEvent(self.d, code, down, 0)
+            self.x11.XSync(self.d, 0)
+            time.sleep(delay)
+
 
 def die_with_parent():
     """In the child before exec: the kernel ends it when the test dies, however it dies."""
