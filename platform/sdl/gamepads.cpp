@@ -94,8 +94,8 @@ void moveStick(Pad& pad) {
 } // namespace
 
 void sdlhost::openGamepads() {
-    // Without the subsystem the programs simply see no pads.
-    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    // Only for a program that uses them (the game); without the subsystem there are no pads.
+    if (input::gamepadsOn()) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 void sdlhost::closeGamepads() {

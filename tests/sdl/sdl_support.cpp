@@ -38,6 +38,7 @@ void openHost() {
     // SDL ignores pads while no window of the program has the focus, and an offscreen window
     // never gets it.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    useGamepads(true); // as the game does before its window opens
     setGraphicsMode();
     hostOpened = true;
 }
