@@ -97,9 +97,12 @@ void endChildProcesses() {
 
 // Mended: SIGTERM, SIGINT and SIGHUP cut a file being written, and did nothing while a message
 // box was shown. They end the program once no file is being written, message box and all.
+std::atomic<int> endingSignal{0}; // the signal that is ending the program, once one came
+
 void watchSignals(sigset_t endingSignals) {
     int number = 0;
     while (sigwait(&endingSignals, &number) != 0) {}
+    endingSignal = number; // before the message box goes, so the program does not end on its own
     files::holdWrites();
     endChildProcesses();
     std::signal(number, SIG_DFL);
@@ -221,6 +224,8 @@ int platformFinish(const ProgramExit& end) {
     sdlhost::closeSpeaker();
     stopHost(end.message);
     std::fflush(stdout);
+    // A signal ended the message box: the watcher ends the process with the signal's status.
+    while (endingSignal != 0) std::this_thread::sleep_for(std::chrono::seconds(1));
     // SDL cannot be shut down under an audio library that never came back: end without it.
     if (sdlhost::speakerStuck()) std::_Exit(end.status);
     if (SDL_WasInit(0) != 0) SDL_Quit();
