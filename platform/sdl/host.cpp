@@ -160,10 +160,10 @@ void runHost(std::promise<std::string> opened) {
 void stopHost(const std::string& failure) {
     if (!hostSide.thread.joinable()) return;
     hostSide.failure = failure;
+    // Mended: a wake event pushed here reached X after the host had destroyed the window, and
+    // Xlib ended the program with status 1 at its close. The host looks at `stop` at least ten
+    // times a second anyway.
     hostSide.stop = true;
-    SDL_Event wake{};
-    wake.type = SDL_USEREVENT;
-    SDL_PushEvent(&wake); // ends the host's wait for events at once
     hostSide.thread.join();
 }
 

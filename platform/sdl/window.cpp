@@ -246,6 +246,10 @@ std::string sdlhost::openWindow() {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0"); // a window like the others
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();
     view.videoStarted = true;
+    // SDL's audio threads would push these, and a push from another thread wakes the host through
+    // X, which at the program's end can meet a window already destroyed.
+    SDL_EventState(SDL_AUDIODEVICEADDED, SDL_IGNORE);
+    SDL_EventState(SDL_AUDIODEVICEREMOVED, SDL_IGNORE);
     if (!realDisplay()) return "no display found (" + displaysTried() + ")";
     // X11's shared-memory images show just the changed rows, where SDL's default there (a
     // texture of the whole window, drawn with OpenGL) costs a full frame each time.
