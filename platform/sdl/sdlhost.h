@@ -38,6 +38,9 @@ void throwIfQuit();
 // Logic thread: sleeps until `deadline`, but ends the program at once when the window closes.
 void waitUntil(Clock::time_point deadline);
 
+// xerrors.cpp: before SDL's video starts, so that a late wake of a closed window is no error
+void passOverLateWakes();
+
 // window.cpp, host thread only
 std::string openWindow(); // "" or why it failed
 void closeWindow();

@@ -244,12 +244,9 @@ int sdlhost::fittingScale(int usableWidth, int usableHeight) {
 
 std::string sdlhost::openWindow() {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0"); // a window like the others
+    sdlhost::passOverLateWakes();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();
     view.videoStarted = true;
-    // SDL's audio threads would push these, and a push from another thread wakes the host through
-    // X, which at the program's end can meet a window already destroyed.
-    SDL_EventState(SDL_AUDIODEVICEADDED, SDL_IGNORE);
-    SDL_EventState(SDL_AUDIODEVICEREMOVED, SDL_IGNORE);
     if (!realDisplay()) return "no display found (" + displaysTried() + ")";
     // X11's shared-memory images show just the changed rows, where SDL's default there (a
     // texture of the whole window, drawn with OpenGL) costs a full frame each time.
@@ -323,9 +320,9 @@ SDL_Point sdlhost::screenPixelAt(int windowX, int windowY) {
     bool full = SDL_GetWindowFlags(view.window) & SDL_WINDOW_FULLSCREEN;
     placement::Area area = placement::screenArea(outputWidth, outputHeight, full);
     // Window and output sizes differ on a display with more pixels per point.
-    placement::Pixel p = placement::screenPixelAt(
-        area, double(windowX) * outputWidth / std::max(windowWidth, 1),
-        double(windowY) * outputHeight / std::max(windowHeight, 1));
+    placement::Pixel p =
+        placement::screenPixelAt(area, double(windowX) * outputWidth / std::max(windowWidth, 1),
+                                 double(windowY) * outputHeight / std::max(windowHeight, 1));
     return SDL_Point{p.x, p.y};
 }
 
