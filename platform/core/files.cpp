@@ -6,6 +6,7 @@
 #include "core.h"
 
 #include "cp437.h"
+#include "host.h"
 #include "platform.h"
 
 #include <algorithm>
@@ -213,7 +214,7 @@ void writeWholeFile(const std::string& name, const std::string& bytes) {
         writeAll(fd, bytes) && (!target.exists || fchmod(fd, target.mode) == 0) && fsync(fd) == 0;
     int error = errno;
     written = close(fd) == 0 && written;
-    if (written && std::rename(temporary.c_str(), target.path.c_str()) == 0) return;
+    if (written && std::rename(temporary.c_str(), target.path.c_str()) == 0) return host::filesWritten();
     error = written ? errno : error;
     unlink(temporary.c_str());
     fail("write", name, std::strerror(error));
@@ -286,6 +287,7 @@ std::string findFirstFile(const std::string& mask) {
     shared().foundNames.clear();
     shared().unshownNames.clear();
     shared().nextFound = 0;
+    host::folderListing();
     std::error_code error;
     fs::directory_iterator entries(".", error);
     if (error) failListing(error);

@@ -15,6 +15,10 @@ namespace host {
 void consoleWrite(const std::string& utf8);
 // One line for the terminal's error output, already converted to UTF-8, without its line end.
 void warningWrite(const std::string& utf8);
+// A file of the current directory was written, or the directory is about to be listed: a host
+// that keeps the files elsewhere saves them, or loads them again, before the program goes on.
+void filesWritten();
+void folderListing();
 // The notes of one playMusic call; in foreground mode the call returns once they have sounded.
 void queueNotes(const std::vector<music::Note>& notes, bool foreground);
 // The next key or mouse event from the backend's buffer, in the order they came: an empty one

@@ -252,3 +252,7 @@ void host::consoleWrite(const std::string& utf8) {
 void host::warningWrite(const std::string& utf8) {
     std::fprintf(stderr, "%s\n", utf8.c_str());
 }
+
+// The files live in the current directory itself.
+void host::filesWritten() {}
+void host::folderListing() {}

@@ -1,0 +1,238 @@
+// The page's side of the browser version of vorpelix and vorpedit: the canvas, the keyboard
+// queue, the speaker, the end of the program, and the command line from the page's address.
+// The program (vorpelix.js or vorpedit.js, loaded after this file) reaches it as Module.host.
+"use strict";
+
+var Module = (function () {
+  const program = document.body.dataset.program;
+  const canvas = document.getElementById("screen");
+  const stage = document.getElementById("stage");
+  const consoleText = document.getElementById("console");
+  const context = canvas.getContext("2d", { alpha: false });
+  const image = context.createImageData(canvas.width, canvas.height);
+  const imageWords = new Uint32Array(image.data.buffer);
+  const keyBufferSize = 32; // a key arriving at a full buffer is dropped, as on the desktop
+
+  // Keys without a character: the bytes the program reads, CHR 0 and the PC scan code for most.
+  const namedKeys = {
+    Enter: [13], Escape: [27], Backspace: [8], Tab: [9],
+    ArrowUp: [0, 72], ArrowDown: [0, 80], ArrowLeft: [0, 75], ArrowRight: [0, 77],
+    Home: [0, 71], End: [0, 79], PageUp: [0, 73], PageDown: [0, 81], Insert: [0, 82], Delete: [0, 83],
+  };
+  for (let n = 1; n <= 10; ++n) namedKeys["F" + n] = [0, 58 + n];
+
+  const host = {
+    program,
+    keys: [],          // queued keys, each an array of bytes
+    keyWaiters: [],    // the program waiting for a key
+    waitingForKey: false,
+    notes: [],         // every note played: start and length in seconds of the page's clock
+    runs: [],          // starts of runs of counting passes: [milliseconds, passes of the run before]
+    screen: null,
+    ended: null,       // {status, message} once the program has ended
+  };
+
+  // ---- screen: drawn through the palette at most once per animation frame, when it changed
+
+  host.showScreen = function (pixels, palette, version, colours) {
+    host.screen = { pixels, palette, version, colours, shown: -1 };
+    consoleText.hidden = true;
+    canvas.hidden = false;
+    fitCanvas();
+  };
+
+  function drawFrame() {
+    requestAnimationFrame(drawFrame);
+    const screen = host.screen;
+    if (!screen || !Module.HEAPU8) return;
+    const heap = Module.HEAPU8;
+    const version = Module.HEAPU32[screen.version >> 2];
+    if (version === screen.shown) return;
+    screen.shown = version;
+    const shown = new Uint32Array(16);
+    for (let a = 0; a < 16; ++a) {
+      const rgb = screen.colours[heap[screen.palette + a] & 15];
+      shown[a] = 0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >> 16) & 0xff);
+    }
+    for (let i = 0; i < imageWords.length; ++i) imageWords[i] = shown[heap[screen.pixels + i] & 15];
+    context.putImageData(image, 0, 0);
+  }
+  requestAnimationFrame(drawFrame);
+
+  // The largest whole number of device pixels per screen pixel that fits, so pixels stay sharp;
+  // a window smaller than the screen shows it shrunk, in its shape.
+  function fitCanvas() {
+    const ratio = window.devicePixelRatio || 1;
+    const box = stage.getBoundingClientRect();
+    const width = Math.max(box.width, 1) * ratio, height = Math.max(window.innerHeight - box.top, 1) * ratio;
+    let scale = Math.floor(Math.min(width / canvas.width, height / canvas.height));
+    if (scale < 1) scale = Math.min(width / canvas.width, height / canvas.height);
+    canvas.style.width = (canvas.width * scale) / ratio + "px";
+    canvas.style.height = (canvas.height * scale) / ratio + "px";
+  }
+  window.addEventListener("resize", fitCanvas);
+  document.addEventListener("fullscreenchange", fitCanvas);
+
+  function toggleFullScreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else stage.requestFullscreen().catch(() => {});
+  }
+  const fullScreenButton = document.getElementById("fullscreen");
+  fullScreenButton.addEventListener("click", () => {
+    fullScreenButton.blur(); // SPACE and ENTER belong to the program, not to the button
+    toggleFullScreen();
+  });
+
+  host.console = function (text) {
+    consoleText.textContent += text;
+  };
+  // What the desktop's programs write on their error output goes to the browser's console.
+  host.warnings = [];
+  host.warning = function (text) {
+    host.warnings.push(text);
+    console.warn(text);
+  };
+
+  // ---- keyboard
+
+  function keyBytes(event) {
+    if (namedKeys[event.key]) return namedKeys[event.key];
+    if ([...event.key].length !== 1) return null; // "Shift", "Dead", "Unidentified" ...
+    return Array.from(new TextEncoder().encode(event.key));
+  }
+
+  function onKeyDown(event) {
+    startSpeaker();
+    if (event.altKey && event.key === "Enter") {
+      event.preventDefault();
+      if (!event.repeat) toggleFullScreen();
+      return;
+    }
+    // The browser's own shortcuts stay its own; AltGr (Ctrl+Alt on some systems) types.
+    const altGraph = event.getModifierState && event.getModifierState("AltGraph");
+    if (!altGraph && (event.ctrlKey || event.metaKey || event.altKey)) return;
+    const bytes = keyBytes(event);
+    if (!bytes || host.ended) return; // once ended, ENTER starts again through the focused button
+    event.preventDefault(); // no scrolling, no quick find, no focus moves: the key is the program's
+    if (host.keys.length >= keyBufferSize) return;
+    host.keys.push(bytes);
+    for (const wake of host.keyWaiters.splice(0)) wake();
+  }
+  window.addEventListener("keydown", onKeyDown, true);
+
+  host.takeKey = () => host.keys.shift() || null;
+
+  host.keyArrived = function () {
+    if (host.keys.length > 0) return Promise.resolve();
+    host.waitingForKey = true;
+    return new Promise((resolve) => host.keyWaiters.push(() => {
+      host.waitingForKey = false;
+      resolve();
+    }));
+  };
+
+  // ---- time: a timer for the coarse part of a wait, zero-delay messages for the rest
+
+  const yields = new MessageChannel();
+  const yielded = [];
+  yields.port1.onmessage = () => yielded.shift()();
+  host.pause = function (milliseconds) {
+    return new Promise((resolve) => {
+      if (milliseconds >= 1) return setTimeout(resolve, milliseconds);
+      yielded.push(resolve);
+      yields.port2.postMessage(0);
+    });
+  };
+
+  const runLimit = 20000;
+  host.runStarted = function (at, passesBefore) {
+    if (host.runs.length >= runLimit) host.runs.splice(0, runLimit / 2);
+    host.runs.push([at, passesBefore]);
+  };
+
+  // ---- speaker: one square-wave voice whose pitch and gain follow the queue of notes. Browsers
+  // let sound start only after a key press, so until then the notes keep their timing silently.
+
+  const speaker = { audio: null, oscillator: null, gain: null, queueEnd: 0, soundEnd: -1 };
+
+  function startSpeaker() {
+    if (speaker.audio) {
+      if (speaker.audio.state === "suspended") speaker.audio.resume();
+      return;
+    }
+    const Audio = window.AudioContext || window.webkitAudioContext;
+    if (!Audio) return;
+    speaker.audio = new Audio();
+    speaker.oscillator = speaker.audio.createOscillator();
+    speaker.oscillator.type = "square";
+    speaker.gain = speaker.audio.createGain();
+    speaker.gain.gain.value = 0;
+    speaker.oscillator.connect(speaker.gain).connect(speaker.audio.destination);
+    speaker.oscillator.start();
+  }
+
+  const seconds = () => performance.now() / 1000;
+
+  // Sounds from `at` (the page's clock) for soundSeconds; a note that follows a sounding one
+  // without a gap (legato) goes on at full level, as the desktop's voice does.
+  function scheduleNote(at, note, level, ramp) {
+    const audio = speaker.audio;
+    if (!audio || audio.state !== "running" || !(note.frequency > 0) || !(note.soundSeconds > 0)) return;
+    const start = audio.currentTime + (at - seconds());
+    if (start < audio.currentTime) return;
+    const end = start + Math.min(note.soundSeconds, note.seconds);
+    const fade = Math.min(ramp, (end - start) / 2);
+    const gain = speaker.gain.gain;
+    if (Math.abs(start - speaker.soundEnd) < 1e-4) {
+      gain.cancelScheduledValues(start - fade);
+      gain.setValueAtTime(level, start - fade);
+    } else {
+      gain.setValueAtTime(0, start);
+      gain.linearRampToValueAtTime(level, start + fade);
+    }
+    speaker.oscillator.frequency.setValueAtTime(note.frequency, start);
+    gain.setValueAtTime(level, end - fade);
+    gain.linearRampToValueAtTime(0, end);
+    speaker.soundEnd = note.soundSeconds >= note.seconds ? end : -1;
+  }
+
+  // Queues the notes behind those still playing; notes that would end more than
+  // maxQueuedSeconds ahead are dropped with the rest of the call. Returns the seconds until the
+  // queue ends.
+  host.queueNotes = function (notes, level, ramp, maxQueuedSeconds) {
+    const now = seconds();
+    let at = Math.max(now, speaker.queueEnd);
+    for (const note of notes) {
+      if (at + note.seconds - now > maxQueuedSeconds) break;
+      host.notes.push({ start: at, seconds: note.seconds, frequency: note.frequency });
+      scheduleNote(at, note, level, ramp);
+      at += note.seconds;
+    }
+    speaker.queueEnd = at;
+    return at - now;
+  };
+
+  // ---- the end of the program
+
+  host.ended = null;
+  host.end = function (status, message) {
+    host.ended = { status, message };
+    const text = document.getElementById("ended-text");
+    text.textContent = message ? `${program} päättyi: ${message}` : `${program} päättyi.`;
+    document.getElementById("ended").hidden = false;
+    const again = document.getElementById("restart");
+    again.addEventListener("click", () => location.reload());
+    again.focus();
+  };
+
+  // The command line: the page address's query, as in vorpelix.html?/N:150%20/A
+  const query = decodeURIComponent(location.search.replace(/^\?/, ""));
+
+  return {
+    host,
+    arguments: query.split(" ").filter((word) => word !== ""),
+    print: (text) => host.console(text + "\n"),
+    printErr: (text) => console.warn(text),
+    onAbort: (what) => host.end(1, "virhe: " + what),
+  };
+})();

@@ -1,0 +1,96 @@
+// Delays, the clocks and the pace of the counting passes.
+//
+// Browser timers are coarse (a few milliseconds late), so the passes are paced on a timeline:
+// a run of passes ends at a deadline of its start plus 200 ns a pass, and a run that follows
+// another at once starts where the last one's deadline was, not when its own call came. A wait
+// that wakes late is then made up by the next one, and the tick rate holds on average: the ticks
+// that are due run, then the page yields until the next one is due.
+#include "webhost.h"
+
+#include "platform.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double passMilliseconds = 200e-6;
+// A run that starts later than this after the last one's deadline (the tab was in the
+// background, the page was busy) starts from now instead of catching up a burst of ticks.
+constexpr double catchUpLimit = 50;
+// Timers are only trusted this far before a deadline; the rest is waited in zero-delay yields.
+constexpr double timerMargin = 1.5;
+
+struct Pacing {
+    bool chained = false; // the last run's deadline is where the next run starts
+    double lastDeadline = 0;
+    double runStart = 0;
+    double passes = 0; // passes of the current run so far
+    double stopwatchStart = 0;
+};
+Pacing pacing;
+
+EM_ASYNC_JS(void, yieldForMilliseconds, (double milliseconds),
+            { await Module.host.pause(milliseconds); });
+
+EM_JS(double, timeOfDaySeconds, (), {
+    const now = new Date();
+    return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() +
+           now.getMilliseconds() / 1000;
+});
+// For the page's pacing figures: when each run started, and how many passes the one before had.
+EM_JS(void, recordRunStart, (double at, double passesBefore),
+      { Module.host.runStarted(at, passesBefore); });
+} // namespace
+
+double webhost::nowMilliseconds() {
+    return emscripten_get_now();
+}
+
+void webhost::sleepUntil(double deadline) {
+    for (double left; (left = deadline - nowMilliseconds()) > 0;)
+        yieldForMilliseconds(left > timerMargin ? left - timerMargin : 0);
+}
+
+void webhost::breakPacing() {
+    pacing.chained = false;
+}
+
+void beginCountingPasses() {
+    double now = webhost::nowMilliseconds();
+    recordRunStart(now, pacing.passes);
+    bool onTime = pacing.chained && now - pacing.lastDeadline < catchUpLimit;
+    pacing.runStart = onTime ? pacing.lastDeadline : now;
+    pacing.passes = 0;
+    pacing.lastDeadline = pacing.runStart;
+    pacing.chained = true;
+}
+
+// Every 64th pass looks at the clock (a look costs more than a pass) and yields until its
+// deadline when that lies ahead.
+void countingPass() {
+    pacing.passes += 1;
+    pacing.lastDeadline = pacing.runStart + pacing.passes * passMilliseconds;
+    if (std::fmod(pacing.passes, 64) == 0 && pacing.lastDeadline > webhost::nowMilliseconds())
+        webhost::sleepUntil(pacing.lastDeadline);
+}
+
+void delaySeconds(double seconds) {
+    if (!(seconds > 0)) seconds = 0;      // also NaN
+    seconds = std::min(seconds, 86400.0); // as on the desktop
+    webhost::breakPacing();
+    webhost::sleepUntil(webhost::nowMilliseconds() + seconds * 1000);
+}
+
+double timerSeconds() {
+    return timeOfDaySeconds();
+}
+
+void microTimerStart() {
+    pacing.stopwatchStart = webhost::nowMilliseconds();
+}
+
+double microTimerRead() {
+    return (webhost::nowMilliseconds() - pacing.stopwatchStart) * 1000;
+}

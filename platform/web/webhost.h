@@ -1,0 +1,28 @@
+// What the files of the browser backend share. Emscripten stays inside this folder.
+//
+// One thread: the program runs on the page's own, and every blocking operation (a key wait, a
+// delay, the counting passes, foreground music, saving the folder) yields to the browser through
+// Asyncify, so that the page keeps drawing and taking keys meanwhile. The page's script
+// (page/page.js) keeps the canvas, the key queue and the speaker; the C++ side reaches it
+// through Module.host.
+#pragma once
+
+#include <string>
+
+namespace webhost {
+// host.cpp
+const std::string& programName();
+
+// time.cpp
+double nowMilliseconds();
+// Yields to the browser until the page's clock reaches `deadline` (milliseconds).
+void sleepUntil(double deadline);
+// A wait of another kind: the next run of counting passes starts from now, not where the last
+// one ended.
+void breakPacing();
+
+// folder.cpp
+// Mounts the game folder from the browser's storage, adds the shipped files the player does not
+// have yet, and makes it the current directory.
+void openGameFolder();
+} // namespace webhost
