@@ -46,8 +46,9 @@ void syncStorage(bool load) {
     if (!error) return;
     std::string why = error;
     std::free(error);
-    throw FileFailure{std::string("cannot ") + (load ? "load" : "save") +
-                      " the game folder in the browser's storage: " + why};
+    std::string message = "cannot " + std::string(load ? "load" : "save") +
+                          " the game folder in the browser's storage: " + why;
+    throw FileFailure{message, why};
 }
 
 std::string upper(std::string name) {

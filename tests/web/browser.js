@@ -37,7 +37,11 @@ async function launch() {
 async function waitFor(page, what, condition, seconds = 60, ...args) {
   const end = Date.now() + seconds * 1000;
   for (;;) {
-    const value = await page.evaluate(condition, ...args);
+    // a page being loaded again has no context to evaluate in for a moment
+    const value = await page.evaluate(condition, ...args).catch((error) => {
+      if (/context was destroyed|Cannot find context/.test(error.message)) return false;
+      throw error;
+    });
     if (value) return value;
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
     await new Promise((r) => setTimeout(r, 50));
@@ -48,4 +52,141 @@ function sleep(ms) {
   return new Promise((r) => setTimeout(r, ms));
 }
 
-module.exports = { serve, launch, waitFor, sleep };
+// ---- what the page shows
+
+// The canvas as the page shows it: 640 x 480 RGB values, and the colour attributes they are
+// (the standard colours come from the page, which has them from the program).
+async function readCanvas(page) {
+  const { base64, colours } = await page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    let binary = "";
+    for (let i = 0; i < data.length; i += 4)
+      binary += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
+    return { base64: btoa(binary), colours: Array.from(Module.host.screen.colours) };
+  });
+  return new Canvas(Buffer.from(base64, "base64"), colours);
+}
+
+class Canvas {
+  constructor(rgb, colours) {
+    this.rgb = rgb;
+    this.colours = colours;
+  }
+  colourAt(x, y) {
+    const i = 3 * (y * 640 + x);
+    return (this.rgb[i] << 16) | (this.rgb[i + 1] << 8) | this.rgb[i + 2];
+  }
+  // The attribute whose standard colour the pixel shows, -1 for none.
+  at(x, y) {
+    return this.colours.indexOf(this.colourAt(x, y));
+  }
+  // Whether the block at (x, y) shows the tile (rows of attributes) through the default palette.
+  hasTile(x, y, tile) {
+    return tile.every((row, dy) => [...row].every((a, dx) => this.at(x + dx, y + dy) === a));
+  }
+  // Pixels that differ from an RGB picture of the same size.
+  differences(rgb) {
+    let count = 0;
+    for (let i = 0; i < this.rgb.length; i += 3)
+      if (this.rgb[i] !== rgb[i] || this.rgb[i + 1] !== rgb[i + 1] || this.rgb[i + 2] !== rgb[i + 2]) ++count;
+    return count;
+  }
+}
+
+// Polls the canvas until `condition(canvas)` holds.
+async function waitForCanvas(page, what, condition, seconds = 60) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const canvas = await readCanvas(page);
+    if (condition(canvas)) return canvas;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+// The tiles of common/tiles.txt, the one home of the programs' pictures: name -> 20 rows of
+// attributes.
+function readTiles() {
+  const lines = fs.readFileSync(path.join(__dirname, "..", "..", "common", "tiles.txt"), "utf8").split("\n");
+  const tiles = {};
+  lines.forEach((line, i) => {
+    const header = /^tile (\w+):/.exec(line);
+    if (header) tiles[header[1]] = lines.slice(i + 1, i + 21).map((row) => Buffer.from([...row].map((c) => c.charCodeAt(0) - 97)));
+  });
+  return tiles;
+}
+
+// The top left pixel of playfield cell (x, y).
+const cellPixel = (x, y) => [80 + 20 * x, 20 * y];
+
+// A PNG of 8-bit palette colours, as the desktop's end-to-end tests save the real window: RGB.
+function readPalettePng(file) {
+  const zlib = require("zlib");
+  const data = fs.readFileSync(file);
+  let at = 8, width = 0, height = 0, palette = null;
+  const compressed = [];
+  while (at < data.length) {
+    const length = data.readUInt32BE(at), type = data.toString("latin1", at + 4, at + 8);
+    const body = data.subarray(at + 8, at + 8 + length);
+    if (type === "IHDR") {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[9] !== 3 || body[12] !== 0) throw new Error(`${file}: not an 8-bit palette PNG`);
+    } else if (type === "PLTE") palette = body;
+    else if (type === "IDAT") compressed.push(body);
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(compressed));
+  const rgb = Buffer.alloc(width * height * 3);
+  let previous = Buffer.alloc(width);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (width + 1)];
+    const row = Buffer.from(raw.subarray(y * (width + 1) + 1, (y + 1) * (width + 1)));
+    for (let x = 0; x < width; ++x) {
+      const left = x > 0 ? row[x - 1] : 0, up = previous[x], upLeft = x > 0 ? previous[x - 1] : 0;
+      const p = left + up - upLeft;
+      const paeth = Math.abs(p - left) <= Math.abs(p - up) && Math.abs(p - left) <= Math.abs(p - upLeft)
+        ? left : Math.abs(p - up) <= Math.abs(p - upLeft) ? up : upLeft;
+      row[x] = (row[x] + [0, left, up, (left + up) >> 1, paeth][filter]) & 255;
+      palette.copy(rgb, 3 * (y * width + x), 3 * row[x], 3 * row[x] + 3);
+    }
+    previous = row;
+  }
+  return { width, height, rgb };
+}
+
+// ---- keys and storage
+
+// Presses a key as a keyboard would: a key event with the character it types, if any.
+async function press(page, key, text) {
+  const session = await page.createCDPSession();
+  const named = { Enter: 13, Escape: 27, ArrowUp: 38, ArrowDown: 40, ArrowLeft: 37, ArrowRight: 39, " ": 32 };
+  const code = named[key] || key.toUpperCase().charCodeAt(0);
+  const typed = text !== undefined ? text : key === "Enter" ? "\r" : key.length === 1 ? key : "";
+  await session.send("Input.dispatchKeyEvent", { type: typed ? "keyDown" : "rawKeyDown", key,
+    text: typed, unmodifiedText: typed, windowsVirtualKeyCode: code });
+  await session.send("Input.dispatchKeyEvent", { type: "keyUp", key, windowsVirtualKeyCode: code });
+  await session.detach();
+}
+
+async function type(page, text) {
+  for (const character of text) await press(page, character);
+}
+
+// A file of the game folder as the browser's storage holds it (IDBFS's database), or null.
+async function storedFile(page, name) {
+  const bytes = await page.evaluate((key) => new Promise((resolve, reject) => {
+    const open = indexedDB.open("/vorpelix");
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const get = open.result.transaction("FILE_DATA").objectStore("FILE_DATA").get(key);
+      get.onsuccess = () => resolve(get.result && get.result.contents ? Array.from(get.result.contents) : null);
+      get.onerror = () => reject(get.error);
+    };
+  }), "/vorpelix/" + name);
+  return bytes && Buffer.from(bytes);
+}
+
+module.exports = { serve, launch, waitFor, sleep, readCanvas, waitForCanvas, readTiles, cellPixel,
+                   readPalettePng, press, type, storedFile };

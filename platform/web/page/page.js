@@ -177,9 +177,11 @@ var Module = (function () {
   // without a gap (legato) goes on at full level, as the desktop's voice does.
   function scheduleNote(at, note, level, ramp) {
     const audio = speaker.audio;
-    if (!audio || audio.state !== "running" || !(note.frequency > 0) || !(note.soundSeconds > 0)) return;
-    const start = audio.currentTime + (at - seconds());
-    if (start < audio.currentTime) return;
+    if (!audio || audio.state !== "running" || !(note.frequency > 0) || !(note.soundSeconds > 0)) return false;
+    // a note due now starts as soon as the audio can; one already over is not heard
+    const ahead = at - seconds();
+    if (ahead + note.soundSeconds <= 0) return false;
+    const start = audio.currentTime + Math.max(ahead, 0);
     const end = start + Math.min(note.soundSeconds, note.seconds);
     const fade = Math.min(ramp, (end - start) / 2);
     const gain = speaker.gain.gain;
@@ -194,6 +196,7 @@ var Module = (function () {
     gain.setValueAtTime(level, end - fade);
     gain.linearRampToValueAtTime(0, end);
     speaker.soundEnd = note.soundSeconds >= note.seconds ? end : -1;
+    return true;
   }
 
   // Queues the notes behind those still playing; notes that would end more than
@@ -204,13 +207,15 @@ var Module = (function () {
     let at = Math.max(now, speaker.queueEnd);
     for (const note of notes) {
       if (at + note.seconds - now > maxQueuedSeconds) break;
-      host.notes.push({ start: at, seconds: note.seconds, frequency: note.frequency });
-      scheduleNote(at, note, level, ramp);
+      const sounded = scheduleNote(at, note, level, ramp);
+      host.notes.push({ start: at, seconds: note.seconds, frequency: note.frequency, sounded });
       at += note.seconds;
     }
     speaker.queueEnd = at;
     return at - now;
   };
+
+  host.audioState = () => (speaker.audio ? speaker.audio.state : "none");
 
   // ---- the end of the program
 

@@ -1,0 +1,245 @@
+// The browser version in headless Chromium: the pages served from a local server, keys pressed
+// as a keyboard would, the canvas read pixel by pixel, the game folder read from the browser's
+// storage, and the notes from the record the page keeps.
+//
+//   node web_test.js --site build-web/site [--native build/vorpelix] CASE
+// Cases: game (title, a round in which both worms die, two names, the table after a reload),
+// sound, editor (a level saved in the editor and played in the game), help (the help text and the
+// end of the program). Exit status 0 when the case passes, 77 when there is no browser to run.
+"use strict";
+const fs = require("fs");
+const path = require("path");
+const { execFileSync } = require("child_process");
+
+const options = { site: null, native: null, case: null };
+for (let i = 2; i < process.argv.length; ++i) {
+  const a = process.argv[i];
+  if (a === "--site" || a === "--native") options[a.slice(2)] = path.resolve(process.argv[++i]);
+  else options.case = a;
+}
+const browserPath = process.env.CHROMIUM || "/usr/bin/chromium";
+if (!fs.existsSync(browserPath)) {
+  console.log(`no browser at ${browserPath}: skipped`);
+  process.exit(77);
+}
+const web = require("./browser.js");
+const { waitFor, waitForCanvas, readCanvas, press, type, storedFile, cellPixel } = web;
+
+const tiles = web.readTiles();
+const source = path.join(__dirname, "..", "..");
+
+function check(condition, message) {
+  if (!condition) throw new Error(`check failed: ${message}`);
+}
+function log(message) {
+  console.log(`[${new Date().toISOString().slice(11, 19)}] ${message}`);
+}
+
+const headAt = (canvas, [x, y], ...names) => names.some((n) => canvas.hasTile(...cellPixel(x, y), tiles[n]));
+const magentaStart = [3, 3], cyanStart = [20, 20];
+
+async function waitForKeyWait(page, what, seconds = 60) {
+  await waitFor(page, what, () => Module.host.waitingForKey, seconds);
+}
+
+async function open(context, address) {
+  const page = await context.newPage();
+  page.on("pageerror", (error) => log(`page error: ${error.message}`));
+  await page.setViewport({ width: 700, height: 400 }); // smaller than the page: keys must not scroll it
+  await page.goto(address);
+  return page;
+}
+
+// From the title to a round in which both worms go off the playfield: the magenta worm up from
+// (3, 3), the cyan worm down from (20, 20).
+async function playUntilBothDie(page) {
+  await waitForKeyWait(page, "the title picture");
+  await press(page, "Enter");
+  await waitForCanvas(page, "both worms on their start cells", (c) =>
+    headAt(c, magentaStart, "tileMagentaHeadLeft", "tileMagentaHeadRight") &&
+    headAt(c, cyanStart, "tileCyanHeadLeft", "tileCyanHeadRight"));
+  await press(page, "w");
+  await press(page, "ArrowDown");
+  check(await page.evaluate(() => window.scrollY) === 0, "the arrow keys do not scroll the page");
+}
+
+// A table of five entries with 0 points, which totals of 0 enter.
+const zeroTable = Buffer.from(" 3             0            ei kukaan\r\n".repeat(5), "latin1");
+
+async function gameCase(browser, origin) {
+  const context = await browser.createBrowserContext();
+  let page = await open(context, `${origin}/`);
+
+  // First visit: the folder seeded as on the desktop, the title picture as the desktop shows it.
+  await waitForKeyWait(page, "the title picture");
+  const expectedTitle = web.readPalettePng(path.join(source, "docs", "screenshots", "title.png"));
+  const title = await waitForCanvas(page, "the title picture", (c) => c.differences(expectedTitle.rgb) === 0, 10)
+    .catch(async () => { throw new Error(`title picture: ${(await readCanvas(page)).differences(expectedTitle.rgb)} pixels differ from the desktop's`); });
+  check(title.at(0, 0) === 8, "the title's grey background");
+  const seeded = fs.readdirSync(path.join(source, "levels")).filter((n) => n.endsWith(".vrx"));
+  for (const name of seeded) {
+    const shipped = fs.readFileSync(path.join(source, "levels", name));
+    check((await storedFile(page, name) || Buffer.alloc(0)).equals(shipped), `${name} seeded into the storage`);
+  }
+  check((await storedFile(page, "vorpelix.scr")).equals(Buffer.from(" 0             0 \r\n")), "scores of 0 and 0 seeded");
+  const seededTable = (await storedFile(page, "vorpelix.top")).toString("latin1");
+  check(seededTable.split("\r\n").length === 6 && seededTable.includes("Mato Matikainen"), "the table of five entries seeded");
+
+  // A table that totals of 0 enter, put into the storage; the seeding on the next visit keeps it.
+  await page.evaluate(async (bytes) => {
+    FS.writeFile("/vorpelix/vorpelix.top", new Uint8Array(bytes));
+    await new Promise((done) => FS.syncfs(false, done));
+  }, Array.from(zeroTable));
+  await page.goto(`${origin}/?/K:avoin`);
+  await playUntilBothDie(page);
+
+  await waitForKeyWait(page, "the first name prompt", 60);
+  const roundEnd = await readCanvas(page);
+  check(roundEnd.hasTile(100, 60, tiles.tileDeadHead) && roundEnd.hasTile(100, 140, tiles.tileDeadHead),
+        "dead heads at (100, 60) and (100, 140) on the round end");
+  await type(page, "Pätkä");
+  await press(page, "Enter");
+  await waitForKeyWait(page, "the second name prompt");
+  await type(page, "Lierola");
+  await press(page, "Enter");
+  await waitForKeyWait(page, "ENTER or ESC at the round end");
+  const table = (await storedFile(page, "vorpelix.top")).toString("latin1");
+  log(`the table: ${JSON.stringify(table)}`);
+  check(table.split("\r\n").length === 6, "five entries in the table");
+  check(/^ 1 +\d+ +P\x84tk\x84$/m.test(table.replace(/\r/g, "")), "the magenta worm's entry, in code page 437");
+  check(/^ 2 +\d+ +Lierola$/m.test(table.replace(/\r/g, "")), "the cyan worm's entry");
+
+  // ESC ends the game; the page says so and offers to start again.
+  await press(page, "Escape");
+  await waitFor(page, "the end of the program", () => Module.host.ended);
+  check(await page.evaluate(() => !document.getElementById("ended").hidden &&
+        document.getElementById("ended-text").textContent === "vorpelix päättyi."), "the page says that the game ended");
+
+  // After a reload the table is still in the storage, and the game starts again.
+  await page.evaluate(() => document.getElementById("restart").click());
+  await waitForKeyWait(page, "the title picture after starting again");
+  check((await storedFile(page, "vorpelix.top")).toString("latin1") === table, "the table kept over a reload");
+  check((await storedFile(page, "vorpelix.scr")).equals(Buffer.from(" 0             0 \r\n")), "ESC reset the running scores");
+  await context.close();
+}
+
+// The death effect and the round-end tune at tempo 255: notes (or "p", a rest) with their
+// length in 64ths when not one.
+const sixtyFourth = 60 / 255 / 16;
+const semitones = { c: 0, "c#": 1, d: 2, "d#": 3, e: 4, f: 5, "f#": 6, g: 7, "g#": 8, a: 9, "a#": 10, b: 11 };
+const pitch = (note) => 440 * 2 ** (Number(note.slice(-1)) - 3 + (semitones[note.slice(0, -1)] - 9) / 12);
+const death = "c1 d1 c#1 g#0 g0 d0 c#0 p:4 c0 p c#0".split(" ");
+const tune = "d3 b2 g2 e2 b2 g2 e2 c2 g2 e2 c2 a1 e2 c2 a1 f#1 c2 a1 f#1 d1 a1 f#1 d1 b0 f#1 d1 b0 g0 d1".split(" ");
+
+function matchNotes(notes, expected, from) {
+  for (let i = 0; i < expected.length; ++i) {
+    const [name, length] = expected[i].split(":");
+    const note = notes[from + i], frequency = name === "p" ? 0 : pitch(name);
+    const seconds = sixtyFourth * Number(length || 1);
+    if (!note || Math.abs(note.frequency - frequency) > 0.01 || Math.abs(note.seconds - seconds) > 1e-6) return false;
+  }
+  return true;
+}
+
+async function soundCase(browser, origin) {
+  for (const silent of [false, true]) {
+    const context = await browser.createBrowserContext();
+    const page = await open(context, `${origin}/?/K:avoin${silent ? "%20/A" : ""}`);
+    await playUntilBothDie(page);
+    await waitForKeyWait(page, "ENTER or ESC at the round end", 60); // the table's 10 points are not reached
+    const { notes, audio } = await page.evaluate(() => ({ notes: Module.host.notes, audio: Module.host.audioState() }));
+    if (silent) {
+      check(notes.length === 0, `no notes with /A, got ${notes.length}`);
+    } else {
+      // One death effect per tick in which a worm died, then the tune.
+      let at = 0;
+      while (matchNotes(notes, death, at)) at += death.length;
+      check(at > 0 && at <= 2 * death.length, `the death effect first: ${JSON.stringify(notes.slice(0, 3))}`);
+      check(matchNotes(notes, tune, at) && notes.length === at + tune.length, "then the round-end tune, and nothing else");
+      check(notes.every((n, i) => i === 0 || Math.abs(n.start - notes[i - 1].start - notes[i - 1].seconds) < 1e-9 || n.start > notes[i - 1].start),
+            "notes in order, each after the one before");
+      check(audio === "running", `Web Audio running after the first key press: ${audio}`);
+      check(notes.filter((n) => n.frequency > 0).every((n) => n.sounded), "every note scheduled on the square wave");
+    }
+    await context.close();
+  }
+}
+
+// The level of the editor case: a block wall at (0, 0) and food 1 at (1, 0), the rest floor.
+const levelRows = ["#1" + ".".repeat(22), ...Array(23).fill(".".repeat(24))];
+const levelBytes = Buffer.from(levelRows.map((r) => r + "\r\n").join("") + '"Testikentt\x84"\r\n', "latin1");
+
+async function editorCase(browser, origin) {
+  const context = await browser.createBrowserContext();
+  const editor = await open(context, `${origin}/vorpedit.html`);
+  await waitForKeyWait(editor, "the editor's first key");
+  await waitForCanvas(editor, "an empty level", (c) => c.hasTile(...cellPixel(5, 5), tiles.tileEmpty), 5);
+  await press(editor, "5");
+  await press(editor, "ArrowRight");
+  await press(editor, "1");
+  await press(editor, "ArrowDown"); // the cursor off the painted cells
+  await waitForCanvas(editor, "a block wall and food 1 painted", (c) =>
+    c.hasTile(...cellPixel(0, 0), tiles.tileBlockWall) && c.hasTile(...cellPixel(1, 0), tiles.tileFood1));
+  await press(editor, "Escape");
+  await press(editor, "1");
+  await waitForKeyWait(editor, "the file name prompt");
+  await type(editor, "uusikentta");
+  await press(editor, "Enter");
+  await type(editor, "Testikenttä");
+  await press(editor, "Enter");
+  await waitFor(editor, "the level in the storage", async (name) => {
+    const stored = await new Promise((resolve) => {
+      const request = indexedDB.open("/vorpelix");
+      request.onsuccess = () => {
+        const get = request.result.transaction("FILE_DATA").objectStore("FILE_DATA").get(name);
+        get.onsuccess = () => resolve(!!get.result);
+      };
+    });
+    return stored;
+  }, 20, "/vorpelix/uusikent.vrx");
+  const saved = await storedFile(editor, "uusikent.vrx");
+  check(saved.equals(levelBytes), `uusikent.vrx as painted: ${JSON.stringify(saved.toString("latin1"))}`);
+
+  // The game page, with the editor's page still open, plays the new level.
+  const game = await open(context, `${origin}/?/K:uusikent`);
+  await waitForKeyWait(game, "the title picture");
+  await press(game, "Enter");
+  await waitForCanvas(game, "the round on the editor's level", (c) =>
+    c.hasTile(...cellPixel(0, 0), tiles.tileBlockWall) && c.hasTile(...cellPixel(1, 0), tiles.tileFood1) &&
+    headAt(c, magentaStart, "tileMagentaHeadLeft", "tileMagentaHeadRight"));
+  await context.close();
+}
+
+// A command line the game does not know: the help text, as the desktop program prints it, and
+// the end of the program.
+async function helpCase(browser, origin) {
+  const context = await browser.createBrowserContext();
+  const page = await open(context, `${origin}/?/X`);
+  await waitFor(page, "the end of the program", () => Module.host.ended);
+  const shown = await page.evaluate(() => document.getElementById("console").textContent);
+  if (options.native) {
+    const printed = execFileSync(options.native, ["/X"], { encoding: "utf8" });
+    check(shown === printed, `the help text as the desktop prints it: ${JSON.stringify(shown)}`);
+  }
+  check(shown.length > 0, "a help text");
+  check(await page.evaluate(() => !document.getElementById("ended").hidden), "the page says the game ended");
+  await context.close();
+}
+
+const cases = { game: gameCase, sound: soundCase, editor: editorCase, help: helpCase };
+
+(async () => {
+  if (!cases[options.case]) throw new Error(`no case ${options.case}; cases: ${Object.keys(cases).join(" ")}`);
+  const server = await web.serve(options.site);
+  const browser = await web.launch();
+  try {
+    await cases[options.case](browser, `http://127.0.0.1:${server.address().port}`);
+    log(`${options.case}: passed`);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+})().catch((error) => {
+  console.error(error.stack || error);
+  process.exit(1);
+});
