@@ -12,21 +12,22 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
 
 namespace {
 constexpr double passMilliseconds = 200e-6;
+constexpr std::int64_t passLimit = 86'400'000'000'000 / 200; // a day, as on the desktop
 // A run that starts later than this after the last one's deadline (the tab was in the
 // background, the page was busy) starts from now instead of catching up a burst of ticks.
 constexpr double catchUpLimit = 50;
 // Timers are only trusted this far before a deadline; the rest is waited in zero-delay yields.
-constexpr double timerMargin = 1.5;
+constexpr double timerMargin = 1.0;
 
 struct Pacing {
     bool chained = false; // the last run's deadline is where the next run starts
     double lastDeadline = 0;
-    double runStart = 0;
-    double passes = 0; // passes of the current run so far
+    std::int64_t passes = 0; // of the last run
+    double lateness = 0;     // how late the page woke up after the last run's deadline
     double stopwatchStart = 0;
 };
 Pacing pacing;
@@ -57,24 +58,28 @@ void webhost::breakPacing() {
     pacing.chained = false;
 }
 
-void beginCountingPasses() {
+void countingPasses(std::int64_t passes) {
+    if (passes <= 0) return;
     double now = webhost::nowMilliseconds();
-    recordRunStart(now, pacing.passes);
+    recordRunStart(now, double(pacing.passes));
     bool onTime = pacing.chained && now - pacing.lastDeadline < catchUpLimit;
-    pacing.runStart = onTime ? pacing.lastDeadline : now;
-    pacing.passes = 0;
-    pacing.lastDeadline = pacing.runStart;
+    double start = onTime ? pacing.lastDeadline : now;
+    pacing.lastDeadline = start + double(std::min(passes, passLimit)) * passMilliseconds;
+    pacing.passes = passes;
     pacing.chained = true;
+    webhost::sleepUntil(pacing.lastDeadline);
+    pacing.lateness = webhost::nowMilliseconds() - pacing.lastDeadline;
 }
 
-// Every 64th pass looks at the clock (a look costs more than a pass) and yields until its
-// deadline when that lies ahead.
-void countingPass() {
-    pacing.passes += 1;
-    pacing.lastDeadline = pacing.runStart + pacing.passes * passMilliseconds;
-    if (std::fmod(pacing.passes, 64) == 0 && pacing.lastDeadline > webhost::nowMilliseconds())
-        webhost::sleepUntil(pacing.lastDeadline);
+namespace {
+// The stopwatch leaves out the lateness of the last wake-up, which the next run makes up: so the
+// calibration measures a run of passes as long as the waits turn out on average.
+double stopwatchNow() {
+    double now = webhost::nowMilliseconds();
+    bool onTime = pacing.chained && now - pacing.lastDeadline < catchUpLimit;
+    return onTime ? now - pacing.lateness : now;
 }
+} // namespace
 
 void delaySeconds(double seconds) {
     if (!(seconds > 0)) seconds = 0;      // also NaN
@@ -88,9 +93,9 @@ double timerSeconds() {
 }
 
 void microTimerStart() {
-    pacing.stopwatchStart = webhost::nowMilliseconds();
+    pacing.stopwatchStart = stopwatchNow();
 }
 
 double microTimerRead() {
-    return (webhost::nowMilliseconds() - pacing.stopwatchStart) * 1000;
+    return (stopwatchNow() - pacing.stopwatchStart) * 1000;
 }
