@@ -159,14 +159,19 @@ function readPalettePng(file) {
 // ---- keys and storage
 
 // Presses a key as a keyboard would: a key event with the character it types, if any.
-async function press(page, key, text) {
+// `place` (a KeyboardEvent code) is where the key sits; by default its place on a US keyboard.
+async function press(page, key, text, place) {
   const session = await page.createCDPSession();
   const named = { Enter: 13, Escape: 27, ArrowUp: 38, ArrowDown: 40, ArrowLeft: 37, ArrowRight: 39, " ": 32 };
   const code = named[key] || key.toUpperCase().charCodeAt(0);
   const typed = text !== undefined ? text : key === "Enter" ? "\r" : key.length === 1 ? key : "";
-  await session.send("Input.dispatchKeyEvent", { type: typed ? "keyDown" : "rawKeyDown", key,
-    text: typed, unmodifiedText: typed, windowsVirtualKeyCode: code });
-  await session.send("Input.dispatchKeyEvent", { type: "keyUp", key, windowsVirtualKeyCode: code });
+  // the key's place on a US keyboard, as a real keyboard reports it
+  place = place || (/^[a-z]$/i.test(key) ? "Key" + key.toUpperCase() : /^[0-9]$/.test(key) ? "Digit" + key
+    : key === " " ? "Space" : key.length > 1 ? key : "");
+  const event = { key, code: place, windowsVirtualKeyCode: code };
+  await session.send("Input.dispatchKeyEvent", { ...event, type: typed ? "keyDown" : "rawKeyDown", text: typed,
+    unmodifiedText: typed });
+  await session.send("Input.dispatchKeyEvent", { ...event, type: "keyUp" });
   await session.detach();
 }
 

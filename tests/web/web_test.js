@@ -51,16 +51,24 @@ async function open(context, address) {
 }
 
 // From the title to a round in which both worms go off the playfield: the magenta worm up from
-// (3, 3), the cyan worm down from (20, 20).
-async function playUntilBothDie(page) {
+// (3, 3), the cyan worm down from (20, 20). The magenta worm is steered as on a French keyboard,
+// whose key at the place of W types "z": the place steers, not the letter.
+async function playUntilBothDie(page, frenchKeyboard = false) {
   await waitForKeyWait(page, "the title picture");
   await press(page, "Enter");
   await waitForCanvas(page, "both worms on their start cells", (c) =>
     headAt(c, magentaStart, "tileMagentaHeadLeft", "tileMagentaHeadRight") &&
     headAt(c, cyanStart, "tileCyanHeadLeft", "tileCyanHeadRight"));
-  await press(page, "w");
+  if (frenchKeyboard) await press(page, "z", undefined, "KeyW");
+  else await press(page, "w");
   await press(page, "ArrowDown");
   check(await page.evaluate(() => window.scrollY) === 0, "the arrow keys do not scroll the page");
+  if (frenchKeyboard) {
+    const moved = await waitForCanvas(page, "the magenta worm on its way", (c) =>
+      !headAt(c, magentaStart, "tileMagentaHeadLeft", "tileMagentaHeadRight"));
+    check([0, 1, 2].some((y) => headAt(moved, [3, y], "tileMagentaHeadLeft", "tileMagentaHeadRight", "tileDeadHead")),
+          "the key at the place of W steers the magenta worm up");
+  }
 }
 
 // A table of five entries with 0 points, which totals of 0 enter.
@@ -91,7 +99,7 @@ async function gameCase(browser, origin) {
     await new Promise((done) => FS.syncfs(false, done));
   }, Array.from(zeroTable));
   await page.goto(`${origin}/?/K:avoin`);
-  await playUntilBothDie(page);
+  await playUntilBothDie(page, true);
 
   await waitForKeyWait(page, "the first name prompt", 60);
   const roundEnd = await readCanvas(page);

@@ -1,5 +1,5 @@
-// The page's side of the browser version of vorpelix and vorpedit: the canvas, the keyboard
-// queue, the speaker, the end of the program, and the command line from the page's address.
+// The page's side of the browser version of vorpelix and vorpedit: the canvas, the queue of key
+// and mouse events, the speaker, the end of the program, and the command line from the page's address.
 // The program (vorpelix.js or vorpedit.js, loaded after this file) reaches it as Module.host.
 "use strict";
 
@@ -12,6 +12,7 @@ var Module = (function () {
   const image = context.createImageData(canvas.width, canvas.height);
   const imageWords = new Uint32Array(image.data.buffer);
   const keyBufferSize = 32; // a key arriving at a full buffer is dropped, as on the desktop
+  const mouseBufferSize = 256;
 
   // Keys without a character: the bytes the program reads, CHR 0 and the PC scan code for most.
   const namedKeys = {
@@ -23,9 +24,10 @@ var Module = (function () {
 
   const host = {
     program,
-    keys: [],          // queued keys, each an array of bytes
-    keyWaiters: [],    // the program waiting for a key
+    input: [],         // queued events: {bytes, place} of a key or {mouse} of a mouse event
+    inputWaiters: [],  // the program waiting for a key (or a mouse event)
     waitingForKey: false,
+    mouseWanted: false,
     notes: [],         // every note played: start and length in seconds of the page's clock
     runs: [],          // starts of runs of counting passes: [milliseconds, passes of the run before]
     screen: null,
@@ -93,12 +95,18 @@ var Module = (function () {
     console.warn(text);
   };
 
-  // ---- keyboard
+  // ---- keyboard and mouse
 
   function keyBytes(event) {
     if (namedKeys[event.key]) return namedKeys[event.key];
     if ([...event.key].length !== 1) return null; // "Shift", "Dead", "Unidentified" ...
     return Array.from(new TextEncoder().encode(event.key));
+  }
+
+  function queueInput(event, limit) {
+    if (host.ended || host.input.length >= limit) return;
+    host.input.push(event);
+    for (const wake of host.inputWaiters.splice(0)) wake();
   }
 
   function onKeyDown(event) {
@@ -114,18 +122,45 @@ var Module = (function () {
     const bytes = keyBytes(event);
     if (!bytes || host.ended) return; // once ended, ENTER starts again through the focused button
     event.preventDefault(); // no scrolling, no quick find, no focus moves: the key is the program's
-    if (host.keys.length >= keyBufferSize) return;
-    host.keys.push(bytes);
-    for (const wake of host.keyWaiters.splice(0)) wake();
+    const place = /^Key([A-Z])$/.exec(event.code || ""); // the letter's place on a US keyboard
+    queueInput({ bytes, place: place ? place[1].toLowerCase() : "" }, keyBufferSize);
   }
   window.addEventListener("keydown", onKeyDown, true);
 
-  host.takeKey = () => host.keys.shift() || null;
+  // The screen pixel under the pointer; a drag may leave the screen.
+  function screenPixel(event) {
+    const box = canvas.getBoundingClientRect();
+    return { x: Math.floor(((event.clientX - box.left) * canvas.width) / box.width),
+             y: Math.floor(((event.clientY - box.top) * canvas.height) / box.height) };
+  }
+  const mouseButton = { 0: 1, 2: 2 }; // left, right
+  canvas.addEventListener("mousedown", (event) => {
+    if (!host.mouseWanted || !mouseButton[event.button]) return;
+    event.preventDefault();
+    queueInput({ mouse: { button: mouseButton[event.button], drag: false, ...screenPixel(event) } }, mouseBufferSize);
+  });
+  window.addEventListener("mousemove", (event) => {
+    const button = event.buttons & 1 ? 1 : event.buttons & 2 ? 2 : 0;
+    if (!host.mouseWanted || !button) return;
+    queueInput({ mouse: { button, drag: true, ...screenPixel(event) } }, mouseBufferSize);
+  });
+  canvas.addEventListener("contextmenu", (event) => {
+    if (host.mouseWanted) event.preventDefault(); // the right button paints
+  });
+  // The pointer shows over the screen only while the program uses the mouse.
+  host.useMouse = function (wanted) {
+    if (wanted === host.mouseWanted) return;
+    host.mouseWanted = wanted;
+    canvas.style.cursor = wanted ? "crosshair" : "none";
+  };
+  canvas.style.cursor = "none";
 
-  host.keyArrived = function () {
-    if (host.keys.length > 0) return Promise.resolve();
+  host.takeInput = () => host.input.shift() || null;
+
+  host.inputArrived = function () {
+    if (host.input.length > 0) return Promise.resolve();
     host.waitingForKey = true;
-    return new Promise((resolve) => host.keyWaiters.push(() => {
+    return new Promise((resolve) => host.inputWaiters.push(() => {
       host.waitingForKey = false;
       resolve();
     }));

@@ -1,0 +1,82 @@
+// Keys and the mouse: the page queues its key and mouse events (page.js); here they become the
+// keys pollKey() returns, characters in code page 437, and the mouse events of waitInput().
+// While the worms are steered, a letter key at a steering letter's place on a US keyboard
+// delivers that letter whatever the layout types there, as on the desktop.
+#include "webhost.h"
+
+#include "../core/cp437.h"
+#include "../core/input.h"
+
+#include <emscripten.h>
+
+namespace {
+// One queued event into the arguments: a key's bytes into `bytes` (the UTF-8 text of a typed
+// character, or the bytes of a key without one: ENTER, ESC, CHR 0 and a scan code) with the
+// US-layout letter of its place in `fields[0]` (0 for none) and its length in `fields[1]`; or a mouse event's button (1 left,
+// 2 right), drag flag and screen pixel in `fields`. Returns 1 for a key, 2 for a mouse event, 0
+// when nothing is waiting.
+EM_JS(int, takeQueuedInput, (char* bytes, int size, int* fields), {
+    const event = Module.host.takeInput();
+    if (!event) return 0;
+    if (event.mouse) {
+        const m = event.mouse;
+        HEAP32.set([ m.button, m.drag ? 1 : 0, m.x, m.y ], fields >> 2);
+        return 2;
+    }
+    if (event.bytes.length > size) return 0;
+    HEAPU8.set(event.bytes, bytes);
+    HEAP32.set([ event.place ? event.place.charCodeAt(0) : 0, event.bytes.length ], fields >> 2);
+    return 1;
+});
+EM_ASYNC_JS(void, waitForInputEvent, (), { await Module.host.inputArrived(); });
+EM_JS(void, tellMouseWanted, (bool wanted), { Module.host.useMouse(wanted); });
+
+// A typed character the code page can show; the pictures it has at the control codes are no
+// typed characters.
+std::string typedCharacter(const std::string& utf8) {
+    bool exact = false;
+    std::string byte = cp437::fromUtf8(utf8, &exact);
+    auto c = static_cast<unsigned char>(byte.empty() ? 0 : byte[0]);
+    return exact && byte.size() == 1 && c >= 0x20 && c != 0x7F ? byte : "";
+}
+
+// The key a key event delivers, or "" when it delivers none.
+std::string keyOf(const std::string& bytes, char place) {
+    if (place != 0) {
+        std::string steering = input::keyAtPlace(place);
+        if (!steering.empty()) return steering;
+    }
+    if (static_cast<unsigned char>(bytes[0]) < 0x20) return bytes;
+    std::string key = typedCharacter(bytes);
+    return !key.empty() && input::typedKeyPasses(key) ? key : "";
+}
+
+MouseButton buttonOf(int button) {
+    return button == 1 ? MouseButton::left : button == 2 ? MouseButton::right : MouseButton::none;
+}
+
+// The next event of the queue; an empty one when the queue is empty.
+InputEvent takeInput() {
+    for (;;) {
+        char bytes[8];
+        int fields[4] = {};
+        int kind = takeQueuedInput(bytes, sizeof bytes, fields);
+        if (kind == 0) return {};
+        if (kind == 2 && input::mouseOn())
+            return {"", {buttonOf(fields[0]), fields[1] != 0, fields[2], fields[3]}};
+        if (kind != 1) continue;
+        std::string key = keyOf(std::string(bytes, std::size_t(fields[1])), char(fields[0]));
+        if (!key.empty()) return {key, {}};
+    }
+}
+} // namespace
+
+InputEvent host::nextInput(bool wait) {
+    tellMouseWanted(input::mouseOn());
+    for (;;) {
+        InputEvent event = takeInput();
+        if (!event.key.empty() || event.mouse.button != MouseButton::none || !wait) return event;
+        webhost::breakPacing();
+        waitForInputEvent();
+    }
+}
