@@ -179,6 +179,12 @@ async function type(page, text) {
   for (const character of text) await press(page, character);
 }
 
+// Types a line as the name and file prompts read it: the text, then ENTER.
+async function typeLine(page, text) {
+  await type(page, text);
+  await press(page, "Enter");
+}
+
 // A file of the game folder as the browser's storage holds it (IDBFS's database), or null.
 async function storedFile(page, name) {
   const bytes = await page.evaluate((key) => new Promise((resolve, reject) => {
@@ -194,4 +200,4 @@ async function storedFile(page, name) {
 }
 
 module.exports = { serve, launch, waitFor, sleep, readCanvas, waitForCanvas, readTiles, cellPixel,
-                   readPalettePng, press, type, storedFile };
+                   readPalettePng, press, type, typeLine, storedFile };

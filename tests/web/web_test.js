@@ -2,7 +2,7 @@
 // as a keyboard would, the canvas read pixel by pixel, the game folder read from the browser's
 // storage, and the notes from the record the page keeps.
 //
-//   node web_test.js --site build-web/site [--native build/vorpelix] CASE
+//   node web_test.js --site build-web/site [--native build/vorpelix] [--screenshots DIR] CASE
 // Cases: game (title, a round in which both worms die, two names, the table after a reload),
 // sound, editor (a level saved in the editor and played in the game), help (the help text and the
 // end of the program). Exit status 0 when the case passes, 77 when there is no browser to run.
@@ -11,10 +11,10 @@ const fs = require("fs");
 const path = require("path");
 const { execFileSync } = require("child_process");
 
-const options = { site: null, native: null, case: null };
+const options = { site: null, native: null, screenshots: null, case: null };
 for (let i = 2; i < process.argv.length; ++i) {
   const a = process.argv[i];
-  if (a === "--site" || a === "--native") options[a.slice(2)] = path.resolve(process.argv[++i]);
+  if (["--site", "--native", "--screenshots"].includes(a)) options[a.slice(2)] = path.resolve(process.argv[++i]);
   else options.case = a;
 }
 const browserPath = process.env.CHROMIUM || "/usr/bin/chromium";
@@ -23,7 +23,7 @@ if (!fs.existsSync(browserPath)) {
   process.exit(77);
 }
 const web = require("./browser.js");
-const { waitFor, waitForCanvas, readCanvas, press, type, storedFile, cellPixel } = web;
+const { waitFor, waitForCanvas, readCanvas, press, typeLine, storedFile, cellPixel, sleep } = web;
 
 const tiles = web.readTiles();
 const source = path.join(__dirname, "..", "..");
@@ -42,10 +42,15 @@ async function waitForKeyWait(page, what, seconds = 60) {
   await waitFor(page, what, () => Module.host.waitingForKey, seconds);
 }
 
+// The page as a player sees it, for the README (with --screenshots).
+async function shot(page, name) {
+  if (options.screenshots) await page.screenshot({ path: path.join(options.screenshots, name) });
+}
+
 async function open(context, address) {
   const page = await context.newPage();
   page.on("pageerror", (error) => log(`page error: ${error.message}`));
-  await page.setViewport({ width: 700, height: 400 }); // smaller than the page: keys must not scroll it
+  await page.setViewport(options.screenshots ? { width: 960, height: 560 } : { width: 700, height: 400 });
   await page.goto(address);
   return page;
 }
@@ -59,10 +64,13 @@ async function playUntilBothDie(page, frenchKeyboard = false) {
   await waitForCanvas(page, "both worms on their start cells", (c) =>
     headAt(c, magentaStart, "tileMagentaHeadLeft", "tileMagentaHeadRight") &&
     headAt(c, cyanStart, "tileCyanHeadLeft", "tileCyanHeadRight"));
+  await page.evaluate(() => { document.body.style.minHeight = "300vh"; }); // a page that could scroll
   if (frenchKeyboard) await press(page, "z", undefined, "KeyW");
   else await press(page, "w");
   await press(page, "ArrowDown");
-  check(await page.evaluate(() => window.scrollY) === 0, "the arrow keys do not scroll the page");
+  await press(page, " ");
+  check(await page.evaluate(() => window.scrollY) === 0, "the arrow keys and SPACE do not scroll the page");
+  await page.evaluate(() => { document.body.style.minHeight = ""; });
   if (frenchKeyboard) {
     const moved = await waitForCanvas(page, "the magenta worm on its way", (c) =>
       !headAt(c, magentaStart, "tileMagentaHeadLeft", "tileMagentaHeadRight"));
@@ -84,6 +92,7 @@ async function gameCase(browser, origin) {
   const title = await waitForCanvas(page, "the title picture", (c) => c.differences(expectedTitle.rgb) === 0, 10)
     .catch(async () => { throw new Error(`title picture: ${(await readCanvas(page)).differences(expectedTitle.rgb)} pixels differ from the desktop's`); });
   check(title.at(0, 0) === 8, "the title's grey background");
+  await shot(page, "web-title.png");
   const seeded = fs.readdirSync(path.join(source, "levels")).filter((n) => n.endsWith(".vrx"));
   for (const name of seeded) {
     const shipped = fs.readFileSync(path.join(source, "levels", name));
@@ -105,11 +114,10 @@ async function gameCase(browser, origin) {
   const roundEnd = await readCanvas(page);
   check(roundEnd.hasTile(100, 60, tiles.tileDeadHead) && roundEnd.hasTile(100, 140, tiles.tileDeadHead),
         "dead heads at (100, 60) and (100, 140) on the round end");
-  await type(page, "Pätkä");
-  await press(page, "Enter");
+  await shot(page, "web-round-end.png");
+  await typeLine(page, "Pätkä");
   await waitForKeyWait(page, "the second name prompt");
-  await type(page, "Lierola");
-  await press(page, "Enter");
+  await typeLine(page, "Lierola");
   await waitForKeyWait(page, "ENTER or ESC at the round end");
   const table = (await storedFile(page, "vorpelix.top")).toString("latin1");
   log(`the table: ${JSON.stringify(table)}`);
@@ -122,6 +130,7 @@ async function gameCase(browser, origin) {
   await waitFor(page, "the end of the program", () => Module.host.ended);
   check(await page.evaluate(() => !document.getElementById("ended").hidden &&
         document.getElementById("ended-text").textContent === "vorpelix päättyi."), "the page says that the game ended");
+  await shot(page, "web-ended.png");
 
   // After a reload the table is still in the storage, and the game starts again.
   await page.evaluate(() => document.getElementById("restart").click());
@@ -188,24 +197,16 @@ async function editorCase(browser, origin) {
   await press(editor, "ArrowDown"); // the cursor off the painted cells
   await waitForCanvas(editor, "a block wall and food 1 painted", (c) =>
     c.hasTile(...cellPixel(0, 0), tiles.tileBlockWall) && c.hasTile(...cellPixel(1, 0), tiles.tileFood1));
+  await shot(editor, "web-editor.png");
   await press(editor, "Escape");
   await press(editor, "1");
   await waitForKeyWait(editor, "the file name prompt");
-  await type(editor, "uusikentta");
-  await press(editor, "Enter");
-  await type(editor, "Testikenttä");
-  await press(editor, "Enter");
-  await waitFor(editor, "the level in the storage", async (name) => {
-    const stored = await new Promise((resolve) => {
-      const request = indexedDB.open("/vorpelix");
-      request.onsuccess = () => {
-        const get = request.result.transaction("FILE_DATA").objectStore("FILE_DATA").get(name);
-        get.onsuccess = () => resolve(!!get.result);
-      };
-    });
-    return stored;
-  }, 20, "/vorpelix/uusikent.vrx");
-  const saved = await storedFile(editor, "uusikent.vrx");
+  await typeLine(editor, "uusikentta");
+  await typeLine(editor, "Testikenttä");
+  let saved = null;
+  for (const end = Date.now() + 20000; !saved && Date.now() < end; await sleep(100))
+    saved = await storedFile(editor, "uusikent.vrx");
+  check(saved, "uusikent.vrx in the storage");
   check(saved.equals(levelBytes), `uusikent.vrx as painted: ${JSON.stringify(saved.toString("latin1"))}`);
 
   // The game page, with the editor's page still open, plays the new level.
@@ -215,6 +216,7 @@ async function editorCase(browser, origin) {
   await waitForCanvas(game, "the round on the editor's level", (c) =>
     c.hasTile(...cellPixel(0, 0), tiles.tileBlockWall) && c.hasTile(...cellPixel(1, 0), tiles.tileFood1) &&
     headAt(c, magentaStart, "tileMagentaHeadLeft", "tileMagentaHeadRight"));
+  await shot(game, "web-play.png");
   await context.close();
 }
 
