@@ -30,7 +30,6 @@ EM_ASYNC_JS(void, mountStorage, (const char* path), {
 });
 // true: load the folder from the storage; false: save it there. Returns why it failed, or 0.
 EM_ASYNC_JS(char*, syncWithStorage, (bool load), {
-    // (no arrow functions in the C++ sources: the formatter would split their arrows)
     const error = await new Promise(function(done) {
         FS.syncfs(
             load, function(e) { done(e ? String(e.message || e) : ""); });

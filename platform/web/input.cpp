@@ -1,7 +1,7 @@
-// Keys and the mouse: the page queues its key and mouse events (page.js); here they become the
-// keys pollKey() returns, characters in code page 437, and the mouse events of waitInput().
-// While the worms are steered, a letter key at a steering letter's place on a US keyboard
-// delivers that letter whatever the layout types there, as on the desktop.
+// Keys, gamepads and the mouse: the page queues its key and mouse events (page.js); here they
+// become the keys pollKey() returns, characters in code page 437, and the mouse events of
+// waitInput(). While the worms are steered, a letter key at a steering letter's place on a US
+// keyboard delivers that letter whatever the layout types there, as on the desktop.
 #include "webhost.h"
 
 #include "../core/cp437.h"
@@ -12,9 +12,9 @@
 namespace {
 // One queued event into the arguments: a key's bytes into `bytes` (the UTF-8 text of a typed
 // character, or the bytes of a key without one: ENTER, ESC, CHR 0 and a scan code) with the
-// US-layout letter of its place in `fields[0]` (0 for none) and its length in `fields[1]`; or a mouse event's button (1 left,
-// 2 right), drag flag and screen pixel in `fields`. Returns 1 for a key, 2 for a mouse event, 0
-// when nothing is waiting.
+// US-layout letter of its place in `fields[0]` (0 for none) and its length in `fields[1]`; or a
+// mouse event's button (1 left, 2 right), drag flag and screen pixel in `fields`. Returns 1 for a
+// key, 2 for a mouse event, 0 when nothing is waiting.
 EM_JS(int, takeQueuedInput, (char* bytes, int size, int* fields), {
     const event = Module.host.takeInput();
     if (!event) return 0;
@@ -28,7 +28,10 @@ EM_JS(int, takeQueuedInput, (char* bytes, int size, int* fields), {
     HEAP32.set([ event.place ? event.place.charCodeAt(0) : 0, event.bytes.length ], fields >> 2);
     return 1;
 });
-EM_ASYNC_JS(void, waitForInputEvent, (), { await Module.host.inputArrived(); });
+// Waits for the page's next event, or at the most `milliseconds` when that is not negative.
+EM_ASYNC_JS(void, waitForInputEvent, (int milliseconds),
+            { await Module.host.inputArrived(milliseconds); });
+constexpr int padPollMilliseconds = 10;
 EM_JS(void, tellMouseWanted, (bool wanted), { Module.host.useMouse(wanted); });
 
 // A typed character the code page can show; the pictures it has at the control codes are no
@@ -74,9 +77,11 @@ InputEvent takeInput() {
 InputEvent host::nextInput(bool wait) {
     tellMouseWanted(input::mouseOn());
     for (;;) {
+        bool padsConnected = webhost::readGamepads();
+        if (std::string key = webhost::takePadKey(); !key.empty()) return {key, {}};
         InputEvent event = takeInput();
         if (!event.key.empty() || event.mouse.button != MouseButton::none || !wait) return event;
         webhost::breakPacing();
-        waitForInputEvent();
+        waitForInputEvent(padsConnected ? padPollMilliseconds : -1);
     }
 }

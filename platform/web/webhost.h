@@ -4,7 +4,8 @@
 // delay, the counting passes, foreground music, saving the folder) yields to the browser through
 // Asyncify, so that the page keeps drawing and taking keys meanwhile. The page's script
 // (page/page.js) keeps the canvas, the key queue and the speaker; the C++ side reaches it
-// through Module.host.
+// through Module.host. (The JavaScript inside the C++ sources does without "=>" and "===": the
+// formatter would split them.)
 #pragma once
 
 #include <string>
@@ -20,6 +21,12 @@ void sleepUntil(double deadline);
 // A wait of another kind: the next run of counting passes starts from now, not where the last
 // one ended.
 void breakPacing();
+
+// gamepads.cpp
+// Reads the pads, queueing the keys of new presses; whether any pad is connected, so that a
+// wait for a key looks at them again and again.
+bool readGamepads();
+std::string takePadKey(); // "" when none is queued
 
 // folder.cpp
 // Mounts the game folder from the browser's storage, adds the shipped files the player does not

@@ -4,8 +4,8 @@
 //
 //   node web_test.js --site build-web/site [--native build/vorpelix] [--screenshots DIR] CASE
 // Cases: game (title, a round in which both worms die, two names, the table after a reload),
-// sound, editor (a level saved in the editor and played in the game), help (the help text and the
-// end of the program). Exit status 0 when the case passes, 77 when there is no browser to run.
+// sound, editor (a level saved in the editor and played in the game), gamepad, help (the help
+// text and the end of the program). Exit status 0 when the case passes, 77 when there is no browser to run.
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -220,6 +220,35 @@ async function editorCase(browser, origin) {
   await context.close();
 }
 
+// Gamepads, as the browser reports them (a stand-in for navigator.getGamepads): A ends the title,
+// pad 0's d-pad steers the magenta worm, pad 1's stick the cyan one, Back is ESC.
+async function gamepadCase(browser, origin) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument(() => {
+    const pad = (index) => ({ index, connected: true, mapping: "standard", axes: [0, 0, 0, 0],
+                              buttons: Array.from({ length: 17 }, () => ({ pressed: false })) });
+    window.testPads = [pad(0), pad(1)];
+    navigator.getGamepads = () => window.testPads;
+  });
+  await page.goto(`${origin}/?/K:avoin`);
+  const button = (pad, b, pressed) => page.evaluate((p, i, down) => { window.testPads[p].buttons[i].pressed = down; }, pad, b, pressed);
+  const tap = async (pad, b) => { await button(pad, b, true); await sleep(100); await button(pad, b, false); await sleep(50); };
+  await waitForKeyWait(page, "the title picture");
+  await tap(0, 0); // A
+  await waitForCanvas(page, "both worms on their start cells", (c) =>
+    headAt(c, magentaStart, "tileMagentaHeadLeft", "tileMagentaHeadRight"));
+  await tap(0, 12); // d-pad up
+  await page.evaluate(() => { window.testPads[1].axes[1] = 0.9; }); // the left stick down
+  await waitForKeyWait(page, "ENTER or ESC at the round end", 60);
+  const roundEnd = await readCanvas(page);
+  check(roundEnd.hasTile(100, 60, tiles.tileDeadHead) && roundEnd.hasTile(100, 140, tiles.tileDeadHead),
+        "both worms steered off the playfield by the pads");
+  await tap(1, 8); // Back
+  await waitFor(page, "the end of the game", () => Module.host.ended);
+  await context.close();
+}
+
 // A command line the game does not know: the help text, as the desktop program prints it, and
 // the end of the program.
 async function helpCase(browser, origin) {
@@ -236,7 +265,7 @@ async function helpCase(browser, origin) {
   await context.close();
 }
 
-const cases = { game: gameCase, sound: soundCase, editor: editorCase, help: helpCase };
+const cases = { game: gameCase, sound: soundCase, editor: editorCase, gamepad: gamepadCase, help: helpCase };
 
 (async () => {
   if (!cases[options.case]) throw new Error(`no case ${options.case}; cases: ${Object.keys(cases).join(" ")}`);

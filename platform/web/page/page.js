@@ -157,14 +157,26 @@ var Module = (function () {
 
   host.takeInput = () => host.input.shift() || null;
 
-  host.inputArrived = function () {
+  // Resolves at the next event, or after `milliseconds` when that is not negative (the program
+  // then looks at the gamepads again).
+  host.inputArrived = function (milliseconds) {
     if (host.input.length > 0) return Promise.resolve();
     host.waitingForKey = true;
-    return new Promise((resolve) => host.inputWaiters.push(() => {
-      host.waitingForKey = false;
-      resolve();
-    }));
+    return new Promise((resolve) => {
+      const wake = () => {
+        host.waitingForKey = false;
+        resolve();
+      };
+      host.inputWaiters.push(wake);
+      if (milliseconds >= 0) setTimeout(() => {
+        const waiting = host.inputWaiters.indexOf(wake);
+        if (waiting >= 0) host.inputWaiters.splice(waiting, 1)[0]();
+      }, milliseconds);
+    });
   };
+  window.addEventListener("gamepadconnected", () => {
+    for (const wake of host.inputWaiters.splice(0)) wake();
+  });
 
   // ---- time: a timer for the coarse part of a wait, zero-delay messages for the rest
 
