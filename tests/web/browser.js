@@ -120,40 +120,35 @@ function readTiles() {
 // The top left pixel of playfield cell (x, y).
 const cellPixel = (x, y) => [80 + 20 * x, 20 * y];
 
-// A PNG of 8-bit palette colours, as the desktop's end-to-end tests save the real window: RGB.
-function readPalettePng(file) {
-  const zlib = require("zlib");
+// The headless twin's screens (tests/twin/render_screens): the same program with the same folder
+// and keys on the headless backend, its screen at each stop for keys as RGB. `script` holds the
+// key names typed at each stop.
+function twinScreens(twin, program, folder, script, args = []) {
+  const os = require("os");
+  const { execFileSync } = require("child_process");
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), "vorpelix-twin-"));
+  try {
+    const here = path.join(work, "folder"), out = path.join(work, "out");
+    fs.mkdirSync(here);
+    fs.mkdirSync(out);
+    for (const name of fs.readdirSync(folder)) fs.copyFileSync(path.join(folder, name), path.join(here, name));
+    fs.writeFileSync(path.join(work, "script"), script.map((keys) => keys.join(" ") + "\n").join(""));
+    execFileSync(twin, [program, "--seed", "43200", "--script", path.join(work, "script"), "--out", out, "--", ...args],
+                 { cwd: here, stdio: "ignore" });
+    const screens = [];
+    for (let k = 0; fs.existsSync(path.join(out, `screen-${k}.ppm`)); ++k) screens.push(readPpm(path.join(out, `screen-${k}.ppm`)));
+    return screens;
+  } finally {
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+}
+
+// A binary PPM (P6) of 640 x 480 as RGB.
+function readPpm(file) {
   const data = fs.readFileSync(file);
-  let at = 8, width = 0, height = 0, palette = null;
-  const compressed = [];
-  while (at < data.length) {
-    const length = data.readUInt32BE(at), type = data.toString("latin1", at + 4, at + 8);
-    const body = data.subarray(at + 8, at + 8 + length);
-    if (type === "IHDR") {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      if (body[8] !== 8 || body[9] !== 3 || body[12] !== 0) throw new Error(`${file}: not an 8-bit palette PNG`);
-    } else if (type === "PLTE") palette = body;
-    else if (type === "IDAT") compressed.push(body);
-    at += 12 + length;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(compressed));
-  const rgb = Buffer.alloc(width * height * 3);
-  let previous = Buffer.alloc(width);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (width + 1)];
-    const row = Buffer.from(raw.subarray(y * (width + 1) + 1, (y + 1) * (width + 1)));
-    for (let x = 0; x < width; ++x) {
-      const left = x > 0 ? row[x - 1] : 0, up = previous[x], upLeft = x > 0 ? previous[x - 1] : 0;
-      const p = left + up - upLeft;
-      const paeth = Math.abs(p - left) <= Math.abs(p - up) && Math.abs(p - left) <= Math.abs(p - upLeft)
-        ? left : Math.abs(p - up) <= Math.abs(p - upLeft) ? up : upLeft;
-      row[x] = (row[x] + [0, left, up, (left + up) >> 1, paeth][filter]) & 255;
-      palette.copy(rgb, 3 * (y * width + x), 3 * row[x], 3 * row[x] + 3);
-    }
-    previous = row;
-  }
-  return { width, height, rgb };
+  const header = data.toString("latin1", 0, 20).match(/^P6\s+(\d+)\s+(\d+)\s+255\s/);
+  if (!header || header[1] !== "640" || header[2] !== "480") throw new Error(`${file}: not a 640 x 480 picture`);
+  return data.subarray(header[0].length);
 }
 
 // ---- keys and storage
@@ -200,4 +195,4 @@ async function storedFile(page, name) {
 }
 
 module.exports = { serve, launch, waitFor, sleep, readCanvas, waitForCanvas, readTiles, cellPixel,
-                   readPalettePng, press, type, typeLine, storedFile };
+                   twinScreens, press, type, typeLine, storedFile };

@@ -2,7 +2,8 @@
 // as a keyboard would, the canvas read pixel by pixel, the game folder read from the browser's
 // storage, and the notes from the record the page keeps.
 //
-//   node web_test.js --site build-web/site [--native build/vorpelix] [--screenshots DIR] CASE
+//   node web_test.js --site build-web/site --twin build/render_screens [--native build/vorpelix]
+//                    [--screenshots DIR] CASE
 // Cases: game (title, a round in which both worms die, two names, the table after a reload),
 // sound, editor (a level saved in the editor and played in the game), gamepad, help (the help
 // text and the end of the program). Exit status 0 when the case passes, 77 when there is no browser to run.
@@ -11,10 +12,10 @@ const fs = require("fs");
 const path = require("path");
 const { execFileSync } = require("child_process");
 
-const options = { site: null, native: null, screenshots: null, case: null };
+const options = { site: null, twin: null, native: null, screenshots: null, case: null };
 for (let i = 2; i < process.argv.length; ++i) {
   const a = process.argv[i];
-  if (["--site", "--native", "--screenshots"].includes(a)) options[a.slice(2)] = path.resolve(process.argv[++i]);
+  if (["--site", "--twin", "--native", "--screenshots"].includes(a)) options[a.slice(2)] = path.resolve(process.argv[++i]);
   else options.case = a;
 }
 const browserPath = process.env.CHROMIUM || "/usr/bin/chromium";
@@ -33,6 +34,23 @@ function check(condition, message) {
 }
 function log(message) {
   console.log(`[${new Date().toISOString().slice(11, 19)}] ${message}`);
+}
+
+// A game folder as the desktop's first use makes it (tools/seed-game-folder), in a new folder.
+function seededFolder() {
+  const folder = fs.mkdtempSync(path.join(require("os").tmpdir(), "vorpelix-folder-"));
+  execFileSync(path.join(source, "tools", "seed-game-folder"), [path.join(source, "levels")],
+               { env: { ...process.env, VORPELIX_HOME: folder }, stdio: "ignore" });
+  return folder;
+}
+
+// Waits until the canvas shows the twin's screen; fails saying how many pixels differ.
+async function waitForScreen(page, what, expected, seconds = 20) {
+  try {
+    return await waitForCanvas(page, what, (c) => c.differences(expected) === 0, seconds);
+  } catch (error) {
+    throw new Error(`${what}: ${(await readCanvas(page)).differences(expected)} pixels differ from the headless twin's`);
+  }
 }
 
 const headAt = (canvas, [x, y], ...names) => names.some((n) => canvas.hasTile(...cellPixel(x, y), tiles[n]));
@@ -86,11 +104,12 @@ async function gameCase(browser, origin) {
   const context = await browser.createBrowserContext();
   let page = await open(context, `${origin}/`);
 
-  // First visit: the folder seeded as on the desktop, the title picture as the desktop shows it.
+  // First visit: the folder seeded as on the desktop, the title picture as the twin draws it.
   await waitForKeyWait(page, "the title picture");
-  const expectedTitle = web.readPalettePng(path.join(source, "docs", "screenshots", "title.png"));
-  const title = await waitForCanvas(page, "the title picture", (c) => c.differences(expectedTitle.rgb) === 0, 10)
-    .catch(async () => { throw new Error(`title picture: ${(await readCanvas(page)).differences(expectedTitle.rgb)} pixels differ from the desktop's`); });
+  const folder = seededFolder();
+  const [expectedTitle] = web.twinScreens(options.twin, "vorpelix", folder, [["Return"]]);
+  fs.rmSync(folder, { recursive: true });
+  const title = await waitForScreen(page, "the title picture", expectedTitle);
   check(title.at(0, 0) === 8, "the title's grey background");
   await shot(page, "web-title.png");
   const seeded = fs.readdirSync(path.join(source, "levels")).filter((n) => n.endsWith(".vrx"));
@@ -190,13 +209,15 @@ async function editorCase(browser, origin) {
   const context = await browser.createBrowserContext();
   const editor = await open(context, `${origin}/vorpedit.html`);
   await waitForKeyWait(editor, "the editor's first key");
-  await waitForCanvas(editor, "an empty level", (c) => c.hasTile(...cellPixel(5, 5), tiles.tileEmpty), 5);
+  const folder = fs.mkdtempSync(path.join(require("os").tmpdir(), "vorpelix-editor-"));
+  const [empty, painted] = web.twinScreens(options.twin, "vorpedit", folder, [["5", "Right", "1", "Down"], ["Escape"], ["5"]]);
+  fs.rmSync(folder, { recursive: true });
+  await waitForScreen(editor, "an empty level", empty);
   await press(editor, "5");
   await press(editor, "ArrowRight");
   await press(editor, "1");
   await press(editor, "ArrowDown"); // the cursor off the painted cells
-  await waitForCanvas(editor, "a block wall and food 1 painted", (c) =>
-    c.hasTile(...cellPixel(0, 0), tiles.tileBlockWall) && c.hasTile(...cellPixel(1, 0), tiles.tileFood1));
+  await waitForScreen(editor, "a block wall and food 1 painted", painted);
   await shot(editor, "web-editor.png");
   await press(editor, "Escape");
   await press(editor, "1");
