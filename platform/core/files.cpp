@@ -214,7 +214,8 @@ void writeWholeFile(const std::string& name, const std::string& bytes) {
         writeAll(fd, bytes) && (!target.exists || fchmod(fd, target.mode) == 0) && fsync(fd) == 0;
     int error = errno;
     written = close(fd) == 0 && written;
-    if (written && std::rename(temporary.c_str(), target.path.c_str()) == 0) return host::filesWritten();
+    if (written && std::rename(temporary.c_str(), target.path.c_str()) == 0)
+        return host::filesWritten();
     error = written ? errno : error;
     unlink(temporary.c_str());
     fail("write", name, std::strerror(error));
