@@ -266,7 +266,6 @@ var Module = (function () {
 
   // ---- the end of the program
 
-  host.ended = null;
   host.end = function (status, message) {
     host.ended = { status, message };
     const text = document.getElementById("ended-text");
