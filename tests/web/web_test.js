@@ -196,6 +196,20 @@ async function soundCase(browser, origin) {
             "notes in order, each after the one before");
       check(audio === "running", `Web Audio running after the first key press: ${audio}`);
       check(notes.filter((n) => n.frequency > 0).every((n) => n.sounded), "every note scheduled on the square wave");
+      // The same voice rendered offline: sound through every note, silence in the rests.
+      const samples = await page.evaluate(() => Module.host.renderNotes(0));
+      const rms = (from, to) => {
+        let sum = 0;
+        for (let i = Math.round(from * 48000); i < Math.round(to * 48000); ++i) sum += samples[i] * samples[i];
+        return Math.sqrt(sum / Math.max(1, Math.round(to * 48000) - Math.round(from * 48000)));
+      };
+      const edge = 0.002; // beyond the fades
+      for (const n of notes) {
+        const from = n.start - notes[0].start;
+        const level = rms(from + edge, from + n.seconds - edge);
+        if (n.frequency > 0) check(level > 0.1, `a ${n.frequency.toFixed(1)} Hz note sounds (RMS ${level.toFixed(3)})`);
+        else check(level < 0.001, `a rest is silent (RMS ${level.toFixed(4)})`);
+      }
     }
     await context.close();
   }

@@ -200,51 +200,71 @@ var Module = (function () {
   // ---- speaker: one square-wave voice whose pitch and gain follow the queue of notes. Browsers
   // let sound start only after a key press, so until then the notes keep their timing silently.
 
-  const speaker = { audio: null, oscillator: null, gain: null, queueEnd: 0, soundEnd: -1 };
+  // The voice on an audio context: a square oscillator through a gain that shapes each note.
+  function makeVoice(audio) {
+    const voice = { audio, oscillator: audio.createOscillator(), gain: audio.createGain(), soundEnd: -1 };
+    voice.oscillator.type = "square";
+    voice.gain.gain.value = 0;
+    voice.oscillator.connect(voice.gain).connect(audio.destination);
+    voice.oscillator.start();
+    return voice;
+  }
+
+  const speaker = { voice: null, queueEnd: 0 };
 
   function startSpeaker() {
-    if (speaker.audio) {
-      if (speaker.audio.state === "suspended") speaker.audio.resume();
+    if (speaker.voice) {
+      if (speaker.voice.audio.state === "suspended") speaker.voice.audio.resume();
       return;
     }
     const Audio = window.AudioContext || window.webkitAudioContext;
-    if (!Audio) return;
-    speaker.audio = new Audio();
-    speaker.oscillator = speaker.audio.createOscillator();
-    speaker.oscillator.type = "square";
-    speaker.gain = speaker.audio.createGain();
-    speaker.gain.gain.value = 0;
-    speaker.oscillator.connect(speaker.gain).connect(speaker.audio.destination);
-    speaker.oscillator.start();
+    if (Audio) speaker.voice = makeVoice(new Audio());
   }
 
   const seconds = () => performance.now() / 1000;
 
-  // Sounds from `at` (the page's clock) for soundSeconds; a note that follows a sounding one
-  // without a gap (legato) goes on at full level, as the desktop's voice does.
-  function scheduleNote(at, note, level, ramp) {
-    const audio = speaker.audio;
-    if (!audio || audio.state !== "running" || !(note.frequency > 0) || !(note.soundSeconds > 0)) return false;
-    // a note due now starts as soon as the audio can; one already over is not heard
-    const ahead = at - seconds();
-    if (ahead + note.soundSeconds <= 0) return false;
-    const start = audio.currentTime + Math.max(ahead, 0);
+  // Sounds the note from `start` (the audio context's clock) for its soundSeconds; a note that
+  // follows a sounding one without a gap (legato) goes on at full level, as the desktop's voice
+  // does.
+  function scheduleNote(voice, start, note, level, ramp) {
+    if (!(note.frequency > 0) || !(note.soundSeconds > 0)) return false;
     const end = start + Math.min(note.soundSeconds, note.seconds);
     const fade = Math.min(ramp, (end - start) / 2);
-    const gain = speaker.gain.gain;
-    if (Math.abs(start - speaker.soundEnd) < 1e-4) {
+    const gain = voice.gain.gain;
+    if (Math.abs(start - voice.soundEnd) < 1e-4) {
       gain.cancelScheduledValues(start - fade);
       gain.setValueAtTime(level, start - fade);
     } else {
       gain.setValueAtTime(0, start);
       gain.linearRampToValueAtTime(level, start + fade);
     }
-    speaker.oscillator.frequency.setValueAtTime(note.frequency, start);
+    voice.oscillator.frequency.setValueAtTime(note.frequency, start);
     gain.setValueAtTime(level, end - fade);
     gain.linearRampToValueAtTime(0, end);
-    speaker.soundEnd = note.soundSeconds >= note.seconds ? end : -1;
+    voice.soundEnd = note.soundSeconds >= note.seconds ? end : -1;
     return true;
   }
+
+  // A note due at `at` (the page's clock) on the running speaker; a note due now starts as soon
+  // as the audio can, one already over is not heard.
+  function playNote(at, note, level, ramp) {
+    const voice = speaker.voice;
+    if (!voice || voice.audio.state !== "running") return false;
+    const ahead = at - seconds();
+    if (ahead + note.soundSeconds <= 0) return false;
+    return scheduleNote(voice, voice.audio.currentTime + Math.max(ahead, 0), note, level, ramp);
+  }
+
+  // For the tests: the recorded notes from number `first` on, rendered offline by the same voice,
+  // as samples at 48000 Hz.
+  host.renderNotes = async function (first) {
+    const notes = host.notes.slice(first), rate = 48000;
+    const last = notes[notes.length - 1], length = last.start + last.seconds - notes[0].start;
+    const audio = new OfflineAudioContext(1, Math.ceil((length + 0.05) * rate), rate);
+    const voice = makeVoice(audio);
+    for (const n of notes) scheduleNote(voice, n.start - notes[0].start, n, n.level, n.ramp);
+    return Array.from((await audio.startRendering()).getChannelData(0));
+  };
 
   // Queues the notes behind those still playing; notes that would end more than
   // maxQueuedSeconds ahead are dropped with the rest of the call. Returns the seconds until the
@@ -254,15 +274,16 @@ var Module = (function () {
     let at = Math.max(now, speaker.queueEnd);
     for (const note of notes) {
       if (at + note.seconds - now > maxQueuedSeconds) break;
-      const sounded = scheduleNote(at, note, level, ramp);
-      host.notes.push({ start: at, seconds: note.seconds, frequency: note.frequency, sounded });
+      const sounded = playNote(at, note, level, ramp);
+      host.notes.push({ start: at, seconds: note.seconds, frequency: note.frequency,
+                        soundSeconds: note.soundSeconds, level, ramp, sounded });
       at += note.seconds;
     }
     speaker.queueEnd = at;
     return at - now;
   };
 
-  host.audioState = () => (speaker.audio ? speaker.audio.state : "none");
+  host.audioState = () => (speaker.voice ? speaker.voice.audio.state : "none");
 
   // ---- the end of the program
 
