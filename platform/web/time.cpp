@@ -40,6 +40,11 @@ EM_JS(double, timeOfDaySeconds, (), {
     return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() +
            now.getMilliseconds() / 1000;
 });
+// Whether a run starting now follows the last one on its timeline.
+bool chainHolds(double now) {
+    return pacing.chained && now - pacing.lastDeadline < catchUpLimit;
+}
+
 // For the page's pacing figures: when each run started, and how many passes the one before had.
 EM_JS(void, recordRunStart, (double at, double passesBefore),
       { Module.host.runStarted(at, passesBefore); });
@@ -62,8 +67,7 @@ void countingPasses(std::int64_t passes) {
     if (passes <= 0) return;
     double now = webhost::nowMilliseconds();
     recordRunStart(now, double(pacing.passes));
-    bool onTime = pacing.chained && now - pacing.lastDeadline < catchUpLimit;
-    double start = onTime ? pacing.lastDeadline : now;
+    double start = chainHolds(now) ? pacing.lastDeadline : now;
     pacing.lastDeadline = start + double(std::min(passes, passLimit)) * passMilliseconds;
     pacing.passes = passes;
     pacing.chained = true;
@@ -76,8 +80,7 @@ namespace {
 // calibration measures a run of passes as long as the waits turn out on average.
 double stopwatchNow() {
     double now = webhost::nowMilliseconds();
-    bool onTime = pacing.chained && now - pacing.lastDeadline < catchUpLimit;
-    return onTime ? now - pacing.lateness : now;
+    return chainHolds(now) ? now - pacing.lateness : now;
 }
 } // namespace
 
