@@ -107,7 +107,7 @@ async function gameCase(browser, origin) {
   // First visit: the folder seeded as on the desktop, the title picture as the twin draws it.
   await waitForKeyWait(page, "the title picture");
   const folder = seededFolder();
-  const [expectedTitle] = web.twinScreens(options.twin, "vorpelix", folder, [["Return"]]);
+  const [expectedTitle] = web.twinScreens(options.twin, "vorpelix", folder, [["enter"]]);
   fs.rmSync(folder, { recursive: true });
   const title = await waitForScreen(page, "the title picture", expectedTitle);
   check(title.at(0, 0) === 8, "the title's grey background");
@@ -224,7 +224,7 @@ async function editorCase(browser, origin) {
   const editor = await open(context, `${origin}/vorpedit.html`);
   await waitForKeyWait(editor, "the editor's first key");
   const folder = fs.mkdtempSync(path.join(require("os").tmpdir(), "vorpelix-editor-"));
-  const [empty, painted] = web.twinScreens(options.twin, "vorpedit", folder, [["5", "Right", "1", "Down"], ["Escape"], ["5"]]);
+  const [empty, painted] = web.twinScreens(options.twin, "vorpedit", folder, [["5", "right", "1", "down"], ["esc"], ["5"]]);
   fs.rmSync(folder, { recursive: true });
   await waitForScreen(editor, "an empty level", empty);
   await press(editor, "5");
