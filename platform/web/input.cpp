@@ -5,6 +5,7 @@
 #include "webhost.h"
 
 #include "../core/cp437.h"
+#include "../core/host.h"
 #include "../core/input.h"
 
 #include <emscripten.h>

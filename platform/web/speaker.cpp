@@ -28,7 +28,7 @@ EM_JS(double, queueOnPage,
       });
 } // namespace
 
-void host::queueNotes(const std::string&, const std::vector<music::Note>& notes, bool foreground) {
+void host::queueNotes(const std::vector<music::Note>& notes, bool foreground) {
     if (notes.empty()) return;
     std::vector<double> flat;
     for (const music::Note& note : notes)
