@@ -95,8 +95,13 @@ double timerSeconds() {
     return timeOfDaySeconds();
 }
 
+// A run of passes that follows the start at once counts from the stopwatch's start, so that the
+// page's coarse clock does not put a step of its own between the two.
 void microTimerStart() {
     pacing.stopwatchStart = stopwatchNow();
+    pacing.chained = true;
+    pacing.lastDeadline = pacing.stopwatchStart;
+    pacing.lateness = 0;
 }
 
 double microTimerRead() {
