@@ -37,9 +37,9 @@ async function launch() {
 async function waitFor(page, what, condition, seconds = 60, ...args) {
   const end = Date.now() + seconds * 1000;
   for (;;) {
-    // a page being loaded again has no context to evaluate in for a moment
+    // a page being loaded again has no context to evaluate in, and then no program, for a moment
     const value = await page.evaluate(condition, ...args).catch((error) => {
-      if (/context was destroyed|Cannot find context/.test(error.message)) return false;
+      if (/context was destroyed|Cannot find context|Module is not defined/.test(error.message)) return false;
       throw error;
     });
     if (value) return value;
