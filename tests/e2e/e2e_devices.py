@@ -14,19 +14,12 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 
 from display import XConnection
 from failures import check, log
-from files import EMPTY_ROWS, level_file, scores_file, table_file, wait_file
+from files import EMPTY_ROWS, level_file, painted, scores_file, table_file, wait_file
 from pictures import cell_box
 from programs import Run
 from rounds import wait_round_start
 
 ZERO_TABLE = [(3, 0, "n1"), (3, 0, "n2"), (3, 0, "n3"), (3, 0, "n4"), (3, 0, "n5")]
-
-
-def painted(rows, cells):
-    rows = [list(r) for r in rows]
-    for (x, y), ch in cells.items():
-        rows[y][x] = ch
-    return ["".join(r) for r in rows]
 
 
 def centre(cell):

@@ -11,15 +11,8 @@ import sys
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 
 from failures import check, log
-from files import EMPTY_ROWS, folder_files, level_file
+from files import EMPTY_ROWS, folder_files, level_file, painted
 from programs import Run
-
-
-def painted(rows, cells):
-    rows = [list(r) for r in rows]
-    for (x, y), ch in cells.items():
-        rows[y][x] = ch
-    return ["".join(r) for r in rows]
 
 
 def paint_save_open_and_quit(run):

@@ -35,6 +35,14 @@ def table_file(table):
     return b"".join(zone_line(kind, score, name) for kind, score, name in table)
 
 
+def painted(rows, cells):
+    """The level rows with the cells {(column, row): character} painted over them."""
+    rows = [list(r) for r in rows]
+    for (x, y), ch in cells.items():
+        rows[y][x] = ch
+    return ["".join(r) for r in rows]
+
+
 def level_file(rows, title):
     """A level file: the rows and the quoted name."""
     return b"".join(cp437(r) + b"\r\n" for r in rows) + b'"' + cp437(title) + b'"\r\n'
