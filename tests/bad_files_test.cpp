@@ -105,14 +105,11 @@ TEST_F(BadFiles, ALevelFileIsPlayedOrRefusedAndARefusedOneAloneEndsTheGame) {
             prepareGameFolder(here);
             here.write("only.vrx", c.bytes);
             headlessReset();
-            try {
-                runGame();
-                ADD_FAILURE() << "the game went on";
-            } catch (const ProgramExit& end) {
-                EXPECT_EQ(end.status, 1);
-                EXPECT_NE(end.message.find(here.path().filename().string()), std::string::npos)
-                    << end.message;
-            } catch (const HeadlessStarved&) { ADD_FAILURE() << "the level was played"; }
+            GameEnd end = runGameToEnd();
+            EXPECT_FALSE(end.starved) << "the level was played";
+            EXPECT_EQ(end.status, 1);
+            EXPECT_NE(end.message.find(here.path().filename().string()), std::string::npos)
+                << end.message;
             EXPECT_EQ(here.read("only.vrx"), c.bytes);
             EXPECT_EQ(here.read("vorpelix.scr"), scoreFileBytes(0, 0));
         }

@@ -21,6 +21,17 @@ int runGameToExit() {
     return 0;
 }
 
+GameEnd runGameToEnd() {
+    try {
+        runGame();
+    } catch (const ProgramExit& end) {
+        return {end.status, end.message};
+    } catch (const FileFailure& failure) {
+        return {1, failure.message};
+    } catch (const HeadlessStarved&) { return {0, "", true}; }
+    return {};
+}
+
 long tickPoll(long tick, long base) {
     return base + 4 * tick;
 }

@@ -17,6 +17,15 @@ void prepareGameFolder(const TemporaryFolder& folder, int magentaScore = 0, int 
 // Runs the whole game until it ends; returns its exit status.
 int runGameToExit();
 
+// How a whole run of the game ended, as main() reports it: a file failure is status 1 with its
+// message. `starved`: it went on past the last scripted key (it played where it should have ended).
+struct GameEnd {
+    int status = 0;
+    std::string message;
+    bool starved = false;
+};
+GameEnd runGameToEnd();
+
 // The key that pollSteering reads in the first pass of tick `tick` of a round (counting polls
 // from the start of the round's first tick at poll `base`).
 long tickPoll(long tick, long base = 0);

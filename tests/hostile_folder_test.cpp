@@ -53,12 +53,7 @@ std::string chosenLevel(const std::vector<std::string>& arguments) {
 std::string quitMessage() {
     headlessReset();
     headlessKey(keyEscape, 0);
-    try {
-        runGame();
-    } catch (const ProgramExit& end) { return end.message; } catch (const FileFailure& failure) {
-        return failure.message;
-    }
-    return "";
+    return runGameToEnd().message;
 }
 
 TEST_F(HostileFolder, HugeFilesAreRefusedUnreadAndSmallOnesStillRead) {
@@ -127,7 +122,8 @@ TEST_F(HostileFolder, AWriteGoesThroughALinkAndKeepsTheFilesMode) {
     HighScoreTable table = loadHighScores();
     saveHighScores(table);
     EXPECT_TRUE(fs::is_symlink(folder.path() / "vorpelix.top"));
-    EXPECT_EQ(folder.read("kept/vorpelix.top"), tableFileBytes(tableOfScores({50, 40, 30, 20, 10})));
+    EXPECT_EQ(folder.read("kept/vorpelix.top"),
+              tableFileBytes(tableOfScores({50, 40, 30, 20, 10})));
 }
 
 TEST_F(HostileFolder, OddEntriesWhereTheOldTemporaryFileWentAreLeftAlone) {
@@ -178,7 +174,8 @@ TEST_F(HostileFolder, TheGameEndsAtTheStartWhenTheTableIsMissingOrBroken) {
         std::string label, table, message;
     } cases[] = {
         {"missing", "", "cannot open 'vorpelix.top': No such file or directory"},
-        {"four entries", tableFileBytes(tableOfScores({5, 4, 3, 2, 1})).substr(0, 4 * 32), "vorpelix.top"},
+        {"four entries", tableFileBytes(tableOfScores({5, 4, 3, 2, 1})).substr(0, 4 * 32),
+         "vorpelix.top"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -189,12 +186,10 @@ TEST_F(HostileFolder, TheGameEndsAtTheStartWhenTheTableIsMissingOrBroken) {
         else
             here.write("vorpelix.top", c.table);
         headlessReset();
-        try {
-            runGame();
-            ADD_FAILURE() << "the game went on";
-        } catch (const FileFailure& failure) {
-            EXPECT_NE(failure.message.find(c.message), std::string::npos) << failure.message;
-        } catch (const HeadlessStarved&) { ADD_FAILURE() << "a round was played"; }
+        GameEnd end = runGameToEnd();
+        EXPECT_FALSE(end.starved) << "a round was played";
+        EXPECT_EQ(end.status, 1);
+        EXPECT_NE(end.message.find(c.message), std::string::npos) << end.message;
         EXPECT_FALSE(headlessGraphicsMode()) << "no round began";
         EXPECT_EQ(here.read("vorpelix.scr"), scoreFileBytes(25, 17));
     }
@@ -227,13 +222,9 @@ TEST_F(HostileFolder, LevelsWhoseNamesCannotBeShownAreNamedWhenSkipped) {
     folder.write("huono\xFF.vrx", level);                // not UTF-8
     folder.write("\xE6\x97\xA5\xE6\x9C\xAC.vrx", level); // not in code page 437
     headlessReset();
-    try {
-        runGame();
-        ADD_FAILURE() << "the game went on";
-    } catch (const ProgramExit& end) {
-        EXPECT_EQ(end.status, 1);
-        EXPECT_NE(end.message.find("no playable level file"), std::string::npos) << end.message;
-    }
+    GameEnd end = runGameToEnd();
+    EXPECT_EQ(end.status, 1);
+    EXPECT_NE(end.message.find("no playable level file"), std::string::npos) << end.message;
     const std::string why =
         "' skipped: its name is not UTF-8 or holds characters that code page 437 cannot show";
     EXPECT_EQ(headlessWarnings(),

@@ -143,14 +143,10 @@ TEST_F(LevelChoice, NoPlayableLevelEndsWithAMessageNamingTheFolder) {
         prepareGameFolder(folder);
         std::filesystem::remove(folder.path() / "only.vrx");
         headlessReset();
-        try {
-            runGame();
-            FAIL() << "the game should end";
-        } catch (const ProgramExit& end) {
-            EXPECT_EQ(end.status, 1);
-            EXPECT_NE(end.message.find(folder.path().filename().string()), std::string::npos)
-                << end.message;
-        }
+        GameEnd end = runGameToEnd();
+        EXPECT_EQ(end.status, 1);
+        EXPECT_NE(end.message.find(folder.path().filename().string()), std::string::npos)
+            << end.message;
     }
 }
 
@@ -158,13 +154,9 @@ TEST_F(Shell, AMissingScoreFileEndsTheGameNamingIt) {
     prepareGameFolder(folder);
     std::filesystem::remove(folder.path() / "vorpelix.scr");
     headlessReset();
-    try {
-        runGame();
-    } catch (const FileFailure& failure) {
-        EXPECT_NE(failure.message.find("vorpelix.scr"), std::string::npos);
-        return;
-    }
-    FAIL();
+    GameEnd end = runGameToEnd();
+    EXPECT_EQ(end.status, 1);
+    EXPECT_NE(end.message.find("vorpelix.scr"), std::string::npos) << end.message;
 }
 
 TEST_F(Shell, TheTileBankEqualsTheTileTextThoughEverythingWasBlack) {
