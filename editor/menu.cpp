@@ -73,8 +73,8 @@ void printMenu(const EditorState& state) {
 
 // The playfield shrinks into a half-size copy at the top left, column pair by column pair.
 void shrinkPlayfield() {
-    for (int x = 0; x < 480; x += 2) {
-        for (int y = 0; y < 480; y += 2) setPixel(x / 2, y / 2, pixelAt(fieldLeft + x, y));
+    for (int x = 0; x < fieldPixels; x += 2) {
+        for (int y = 0; y < fieldPixels; y += 2) setPixel(x / 2, y / 2, pixelAt(fieldLeft + x, y));
         drawBox(fieldLeft + x, 0, fieldLeft + 1 + x, screenHeight - 1, 0);
     }
 }

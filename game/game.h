@@ -55,6 +55,25 @@ struct Settings {
     bool computerMagenta = false, computerCyan = false;
 };
 
+// What tells the two worms apart: all that the code picks by which worm it is.
+struct WormTraits {
+    CellCode code;
+    CellPosition start;
+    Facing startFacing;
+    Tile body, headLeft, headRight;
+    int colour, darkColour; // its texts and stripes, the stripes' frame
+    PanelPlace panel;
+    int resultTop, totalRow;  // at the round end: its result box and the text row of its total
+    int promptRow;            // where it is asked for its name for the high-score table
+    std::int16_t tableEntry;  // how the high-score table marks its entries
+    bool Settings::*computer; // whether the computer steers it
+    PlayerKeys keys;          // its steering keys, as pollKey() returns them
+};
+const std::array<WormTraits, 2>& bothWorms(); // magenta first
+const WormTraits& traitsOf(const Worm& w);
+// The box in the worm's colour, framed on the right and at the bottom in its dark colour.
+void drawColourBox(const WormTraits& traits, const PixelBox& box);
+
 struct Game {
     Settings settings;
     std::vector<std::string> levelNames;

@@ -77,11 +77,8 @@ void chooseLevel(Game& game) {
 }
 
 void drawFrame() {
-    fillBox(80, 0, 559, 479, 8);
-    drawBox(0, 460, 59, 479, 5);
-    fillBox(0, 460, 58, 478, 13);
-    drawBox(580, 0, 639, 19, 3);
-    fillBox(580, 0, 638, 18, 11);
+    fillBox(fieldLeft, 0, fieldRight, fieldPixels - 1, 8);
+    for (const WormTraits& traits : bothWorms()) drawColourBox(traits, traits.panel.colourBox);
 }
 
 void playTick(Game& game) {
