@@ -35,10 +35,8 @@ void pickLevel(Game& game) {
 // A file that cannot be read as 25 items is refused like one with a row of the wrong length.
 // Returns why the file is refused, or "" when it can be played.
 std::string loadLevel(Game& game, const std::string& name) {
-    try {
-        game.level = readLevelFile(name);
-    } catch (const FileFailure& failure) { return failure.reason; }
-    return levelRowsProblem(game.level);
+    FileProblem problem = tryReadLevelFile(name, game.level);
+    return problem.any() ? problem.reason : levelRowsProblem(game.level);
 }
 } // namespace
 

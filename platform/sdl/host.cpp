@@ -254,5 +254,9 @@ void host::warningWrite(const std::string& utf8) {
 }
 
 // The files live in the current directory itself.
-void host::filesWritten() {}
-void host::folderListing() {}
+FileProblem host::filesWritten() {
+    return {};
+}
+FileProblem host::folderListing() {
+    return {};
+}
