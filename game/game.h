@@ -90,6 +90,13 @@ struct Game {
     bool quit = false; // ESC: the program ends, with running scores of 0 and 0
 };
 
+// How the program ends: runGame returns when ESC was pressed (game.quit, after the running
+// scores were set to 0 and 0) or when the command line made no sense (the help text was shown):
+// status 0. A failure ends it with status 1 and one line that says why: failProgram, or a plain
+// file operation that fails (FileFailure), which main() reports. A file the game can do without
+// (a refused level) is an answer it takes and goes on. Closing the window ends it at once with
+// status 0 from inside the platform call that waits or reads a key; no game code runs after it.
+
 // What the round end leads to.
 enum class AfterRound { NextLevel, End };
 

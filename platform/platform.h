@@ -22,9 +22,10 @@ struct TileImage {
     std::vector<std::uint8_t> pixels;
 };
 
-// Thrown by a failing platform operation, which ends the program at once (the programs end
-// their ordinary way by returning); main() catches it, reports `message` (when not empty) and
-// ends with `status`.
+// Thrown by a failing platform operation (and failProgram), which ends the program at once with
+// status 1; main() catches it, reports `message` and ends with `status`. The programs end their
+// ordinary way by returning from their body. A closed window is no failure: the host ends the
+// program itself, with status 0, inside the read or wait in which it notices the close.
 struct ProgramExit {
     int status = 0;
     std::string message;
