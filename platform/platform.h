@@ -1,7 +1,8 @@
 // Host services of vorpelix and vorpedit: screen, keyboard, speaker, time, chance and files.
-// Game and editor code reach the machine only through this header. Two backends implement it,
-// chosen at link time: the SDL2 host (platform_sdl) and the in-memory twin used by the tests
-// (platform_headless, controlled through headless.h).
+// Game and editor code reach the machine only through this header. Three hosts implement it,
+// chosen at link time: the SDL2 host (platform_sdl), the browser (platform_web) and the
+// in-memory twin used by the tests (platform_headless, controlled through headless.h). What a
+// host itself provides is listed in core/host.h; docs/porting.md tells how to add one.
 #pragma once
 
 #include <cstdint>

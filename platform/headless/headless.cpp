@@ -1,10 +1,6 @@
 #include "headless.h"
 
-#include "../core/core.h"
-#include "../core/files.h"
 #include "../core/host.h"
-#include "../core/input.h"
-#include "../core/screen.h"
 
 #include <algorithm>
 #include <deque>

@@ -4,7 +4,7 @@
 // press or per new direction of the stick, so they go through the game's steering like keys.
 #include "sdlhost.h"
 
-#include "../core/input.h"
+#include "../core/host.h"
 
 #include <algorithm>
 #include <atomic>

@@ -2,10 +2,7 @@
 // program logic and the host thread.
 #include "sdlhost.h"
 
-#include "../core/cp437.h"
-#include "../core/files.h"
 #include "../core/host.h"
-#include "../core/screen.h"
 
 #include <algorithm>
 #include <atomic>

@@ -8,9 +8,7 @@
 // So no key arrives twice and none is lost.
 #include "sdlhost.h"
 
-#include "../core/cp437.h"
 #include "../core/host.h"
-#include "../core/input.h"
 
 #include <utility>
 

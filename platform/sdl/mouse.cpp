@@ -2,7 +2,7 @@
 // the mouse; the pointer shows over the window only then.
 #include "sdlhost.h"
 
-#include "../core/input.h"
+#include "../core/host.h"
 
 namespace {
 bool pointerShown = true; // host thread: what SDL was last told

@@ -5,7 +5,6 @@
 #include "sdlhost.h"
 
 #include "../core/host.h"
-#include "../core/squarewave.h"
 #include "platform.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // Delays, the runs of counting passes that pace the game, the clock and the micro timer.
 #include "sdlhost.h"
 
+#include "../core/host.h"
 #include "platform.h"
 
 #include <algorithm>

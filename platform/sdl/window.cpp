@@ -4,8 +4,7 @@
 // the host thread.
 #include "sdlhost.h"
 
-#include "../core/placement.h"
-#include "../core/screen.h"
+#include "../core/host.h"
 
 #include <algorithm>
 #include <array>

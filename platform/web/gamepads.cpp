@@ -4,7 +4,7 @@
 // The rules that turn buttons and the stick into keys are the desktop's (core/input).
 #include "webhost.h"
 
-#include "../core/input.h"
+#include "../core/host.h"
 
 #include <emscripten.h>
 

@@ -1,11 +1,7 @@
 // Program start and end, the screen's handover to the page, and the text console.
 #include "webhost.h"
 
-#include "../core/cp437.h"
-#include "../core/files.h"
 #include "../core/host.h"
-#include "../core/placement.h"
-#include "../core/screen.h"
 #include "platform.h"
 
 #include <emscripten.h>

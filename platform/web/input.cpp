@@ -5,9 +5,7 @@
 // desktop.
 #include "webhost.h"
 
-#include "../core/cp437.h"
 #include "../core/host.h"
-#include "../core/input.h"
 
 #include <emscripten.h>
 

@@ -4,7 +4,6 @@
 #include "webhost.h"
 
 #include "../core/host.h"
-#include "../core/squarewave.h"
 
 #include <emscripten.h>
 

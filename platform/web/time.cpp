@@ -7,6 +7,7 @@
 // that are due run, then the page yields until the next one is due.
 #include "webhost.h"
 
+#include "../core/host.h"
 #include "platform.h"
 
 #include <emscripten.h>

@@ -3,6 +3,7 @@
 // for keys. The end-to-end tests compare the real window with these pictures.
 //
 //   render_screens vorpelix|vorpedit --seed S --script FILE --out DIR [-- ARGUMENTS...]
+//   render_screens facts
 //
 // The script holds one line per stop: the keys typed there before the next stop, as groups
 // separated by blanks; a group is pressed together and reaches the program in one read
@@ -12,7 +13,13 @@
 // key wait with nothing left to type, or the first keyboard poll after a wait (the first tick of a
 // round). The program ends at the stop after the last line: stop k's picture is DIR/screen-k.ppm,
 // colours as shown.
+//
+// "facts" prints, as JSON, what the tools and tests in Python need to know of the programs instead
+// of writing it down again: the screen's and the playfield's geometry, the worms' start cells and
+// the tiles on them, and the level characters with their tiles (by their index in the tile text)
+// and paint keys.
 #include "cp437.h"
+#include "game.h"
 #include "headless.h"
 #include "replay.h"
 #include "vorpedit.h"
@@ -41,7 +48,7 @@ struct Twin {
 
 [[noreturn]] void usage(const std::string& problem) {
     std::cerr << "render_screens: " << problem
-              << "\nusage: render_screens vorpelix|vorpedit --seed S --script FILE --out DIR "
+              << "\nusage: render_screens facts\n   or: render_screens vorpelix|vorpedit --seed S --script FILE --out DIR "
                  "[-- ARGUMENTS...]\n";
     std::exit(2);
 }
@@ -117,9 +124,31 @@ void keyboardIdle(Twin& t, bool waiting) {
 }
 } // namespace
 
+void printFacts() {
+    std::cout << "{\"screen\": [" << screenWidth << ", " << screenHeight << "],\n"
+              << " \"field\": {\"left\": " << fieldLeft << ", \"cell\": " << tileSize
+              << ", \"cells\": " << fieldSize << "},\n \"starts\": [";
+    const char* between = "";
+    for (const WormTraits& worm : bothWorms()) {
+        Tile head = worm.startFacing == facingLeft ? worm.headLeft : worm.headRight;
+        std::cout << between << "[" << worm.start.x << ", " << worm.start.y << ", " << int(head)
+                  << "]";
+        between = ", ";
+    }
+    std::cout << "],\n \"legend\": [";
+    between = "";
+    for (const LevelCharacter& entry : legend) {
+        std::cout << between << "[\"" << entry.character << "\", " << int(entry.tile) << ", \""
+                  << entry.paintKey << "\"]";
+        between = ", ";
+    }
+    std::cout << "]}\n";
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) usage("which program?");
     std::string program = argv[1];
+    if (program == "facts") return printFacts(), 0;
     if (program != "vorpelix" && program != "vorpedit") usage("no program " + program);
     HeadlessOptions options;
     Twin twin;
