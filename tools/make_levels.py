@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Write the shipped level pack, levels/*.vrx, from the pictures below.
 
-Usage: tools/make_levels.py [OUTDIR]   (default: the levels folder of the source tree)
+Usage: tools/make_levels.py --build BUILD [OUTDIR]   (default: the levels folder of the source tree)
+  (BUILD: a build folder with render_screens, which tells the level characters and start cells)
 
 Each level is 24 rows of 24 level characters:
   .  empty        1 2 3 4  food (3 and 4 make the eater drop poop)   &  poop
@@ -10,14 +11,19 @@ The magenta worm starts on column 3 of row 3 and the cyan worm on column 20 of r
 every level here is point symmetric about the centre: both players meet the same field.
 A file is the 24 rows and the quoted name, in code page 437, each line ended by CR LF.
 """
+import argparse
 import os
 import re
 import sys
 from collections import namedtuple
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+from facts import FACTS  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-LEVEL_CHARACTERS = set(".1234&#%!:")
-STARTS = ((3, 3), (20, 20))
+LEVEL_CHARACTERS = set(FACTS.tiles)
+STARTS = tuple(cell for cell, _ in FACTS.starts)
+SIZE = FACTS.cells
 
 Level = namedtuple("Level", "file name picture")
 
@@ -434,7 +440,7 @@ LEVELS = [
 
 def unreachable(rows):
     """The free and food cells that the worms cannot crawl to from their start cells."""
-    open_cells = {(x, y) for y in range(24) for x in range(24) if rows[y][x] in ".1234"}
+    open_cells = {(x, y) for y in range(SIZE) for x in range(SIZE) if rows[y][x] in FACTS.passable}
     seen, todo = set(), [STARTS[0]]
     while todo:
         x, y = todo.pop()
@@ -447,11 +453,11 @@ def unreachable(rows):
 def rows_of(level):
     rows = level.picture.strip("\n").split("\n")
     problems = []
-    if len(rows) != 24 or any(len(row) != 24 for row in rows):
-        problems.append("the picture is not 24 rows of 24 characters")
+    if len(rows) != SIZE or any(len(row) != SIZE for row in rows):
+        problems.append("the picture is not %d rows of %d characters" % (SIZE, SIZE))
     elif set("".join(rows)) - LEVEL_CHARACTERS:
         problems.append("unknown characters %s" % sorted(set("".join(rows)) - LEVEL_CHARACTERS))
-    elif any(rows[y][x] != rows[23 - y][23 - x] for y in range(24) for x in range(24)):
+    elif any(rows[y][x] != rows[SIZE - 1 - y][SIZE - 1 - x] for y in range(SIZE) for x in range(SIZE)):
         problems.append("not point symmetric")
     elif any(rows[y][x] != "." for x, y in STARTS):
         problems.append("a start cell is not empty")
@@ -473,7 +479,10 @@ def file_bytes(level):
 
 
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "levels")
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", required=True, help="a build folder with render_screens")
+    parser.add_argument("out", nargs="?", default=os.path.join(HERE, "..", "levels"))
+    out = parser.parse_args().out
     os.makedirs(out, exist_ok=True)
     for level in LEVELS:
         path = os.path.join(out, level.file + ".vrx")

@@ -22,7 +22,6 @@ import tempfile
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
 LEVELS = os.path.join(HERE, "..", "levels")
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 from files import scores_file, table_file  # noqa: E402
 from twin import Twin  # noqa: E402
 

@@ -63,7 +63,6 @@ def tiles_of(text):
 def title_picture(build, out):
     """The title as the game draws it: its headless twin's first screen in a game folder with
     running scores of 0."""
-    sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
     from files import scores_file, table_file
     from twin import Twin
 
@@ -86,7 +85,7 @@ def title_picture(build, out):
 
 def food_on_floor(build, out):
     """The items among walls on the floor: a corner of a level as a round starts on it."""
-    from preview_level import round_start  # also finds the end-to-end helpers
+    from preview_level import round_start
     from files import level_file
 
     field = ["%%%%%%%%%%", "%........%", "%.1..2.&.%", "%........#", "%.3..4.!.#", "%.:......#",

@@ -11,8 +11,11 @@ import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+# The helpers shared with the tools: the headless twin, pictures, files and the programs' facts.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 
 from display import XConnection
+from facts import FACTS
 from failures import check, log
 from files import EMPTY_ROWS, level_file, painted, scores_file, table_file, wait_file
 from pictures import cell_box
@@ -23,20 +26,19 @@ ZERO_TABLE = [(3, 0, "n1"), (3, 0, "n2"), (3, 0, "n3"), (3, 0, "n4"), (3, 0, "n5
 
 
 def centre(cell):
-    return 90 + 20 * cell[0], 10 + 20 * cell[1]
-
-
-LEVEL_TILES = {".": "tileEmpty", "#": "tileBlockWall"}
+    left, top, right, bottom = cell_box(*cell)
+    return (left + right + 1) // 2, (top + bottom + 1) // 2
 
 
 def shows(rows, cursor):
     """A condition on a screenshot: every playfield cell shows its tile for these rows, the two
     start cells their heads, and the cursor's cell something else (it is inverted)."""
+    heads = dict(FACTS.starts)
+
     def condition(canvas):
         for y, row in enumerate(rows):
             for x, ch in enumerate(row):
-                tile = {(3, 3): "tileMagentaHeadRight", (20, 20): "tileCyanHeadLeft"}.get(
-                    (x, y), LEVEL_TILES[ch])
+                tile = heads.get((x, y), FACTS.tiles[ch])
                 left, top = cell_box(x, y)[:2]
                 if canvas.has_tile(left, top, tile) == ((x, y) == cursor):
                     return False

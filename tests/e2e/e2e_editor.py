@@ -9,6 +9,8 @@ import os
 import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+# The helpers shared with the tools: the headless twin, pictures, files and the programs' facts.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 
 from failures import check, log
 from files import EMPTY_ROWS, folder_files, level_file, painted

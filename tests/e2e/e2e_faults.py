@@ -18,6 +18,8 @@ import tempfile
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+# The helpers shared with the tools: the headless twin, pictures, files and the programs' facts.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 
 from failures import check, log
 from editing import old_level_folder, save_through_menu

@@ -16,8 +16,8 @@
 //
 // "facts" prints, as JSON, what the tools and tests in Python need to know of the programs instead
 // of writing it down again: the screen's and the playfield's geometry, the worms' start cells and
-// the tiles on them, and the level characters with their tiles (by their index in the tile text)
-// and paint keys.
+// the tiles on them, and the level characters with their tiles (by their index in the tile text),
+// paint keys and whether a worm may crawl onto them.
 #include "cp437.h"
 #include "game.h"
 #include "headless.h"
@@ -48,7 +48,8 @@ struct Twin {
 
 [[noreturn]] void usage(const std::string& problem) {
     std::cerr << "render_screens: " << problem
-              << "\nusage: render_screens facts\n   or: render_screens vorpelix|vorpedit --seed S --script FILE --out DIR "
+              << "\nusage: render_screens facts\n   or: render_screens vorpelix|vorpedit --seed S "
+                 "--script FILE --out DIR "
                  "[-- ARGUMENTS...]\n";
     std::exit(2);
 }
@@ -139,7 +140,7 @@ void printFacts() {
     between = "";
     for (const LevelCharacter& entry : legend) {
         std::cout << between << "[\"" << entry.character << "\", " << int(entry.tile) << ", \""
-                  << entry.paintKey << "\"]";
+                  << entry.paintKey << "\", " << (isDeadly(entry.code) ? "false" : "true") << "]";
         between = ", ";
     }
     std::cout << "]}\n";

@@ -4,26 +4,22 @@ tile text, and written as PNG.
 """
 import os
 import struct
-import sys
 import zlib
 
+from facts import FACTS
 from failures import Failure, check
+from tile_text import PALETTE, read_tile_text
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
-from tile_text import PALETTE, read_tile_text  # noqa: E402
-
-WIDTH, HEIGHT = 640, 480
+WIDTH, HEIGHT = FACTS.width, FACTS.height
 
 _TILE_TEXT = read_tile_text()
 TILE_NAMES = _TILE_TEXT.names
 TILES = {name: _TILE_TEXT.attributes(name) for name in TILE_NAMES}
-FOOD_TILES = ["tileFood1", "tileFood2", "tileFood3", "tileFood4"]
+# The tiles of the level characters a worm eats: those it may crawl onto but the empty cell's.
+FOOD_TILES = sorted({FACTS.tiles[c] for c in FACTS.passable} - {FACTS.tiles["."]},
+                    key=TILE_NAMES.index)
 
-
-# The playfield, as common/geometry.h lays it out: 24 x 24 cells of 20 pixels from x 80.
-FIELD_LEFT, CELL, FIELD_CELLS = 80, 20, 24
-FIELD_RIGHT = FIELD_LEFT + CELL * FIELD_CELLS  # the first pixel column right of it
+FIELD_LEFT, CELL, FIELD_RIGHT = FACTS.field_left, FACTS.cell, FACTS.field_right
 
 
 def cell_box(x, y):
@@ -121,7 +117,7 @@ for _a, (_r, _g, _b) in enumerate(PALETTE):
 
 
 def canvas_from_rgb(raw):
-    check(len(raw) == WIDTH * HEIGHT * 3, f"a picture of {len(raw)} bytes, not 640 x 480 x 3")
+    check(len(raw) == WIDTH * HEIGHT * 3, f"a picture of {len(raw)} bytes, not {WIDTH} x {HEIGHT} x 3")
     planes = [raw[i::3] for i in range(3)]
     if any(1 in p.translate(_VALID) for p in planes):
         bad = next(i // 3 for i in range(len(raw)) if _VALID[raw[i]])
@@ -137,8 +133,8 @@ def canvas_from_rgb(raw):
 
 
 def read_ppm(path):
-    """A binary PPM of 640 x 480 (as the headless twin writes it)."""
+    """A binary PPM of the screen (as the headless twin writes it)."""
     data = open(path, "rb").read()
     header = f"P6 {WIDTH} {HEIGHT} 255\n".encode()
-    check(data.startswith(header), f"{path} is not a 640 x 480 picture")
+    check(data.startswith(header), f"{path} is not a {WIDTH} x {HEIGHT} picture")
     return canvas_from_rgb(data[len(header):])
