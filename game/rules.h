@@ -26,9 +26,6 @@ constexpr bool isSolid(int code) {
 constexpr bool isDeadly(int code) {
     return isSolid(code) || code == Poop;
 }
-constexpr bool isFood(int code) {
-    return code == Food1 || code == Food2 || code == Food3 || code == Food4;
-}
 constexpr bool isHole(int code) {
     return code == Hole;
 }
@@ -50,13 +47,25 @@ inline constexpr std::array<ItemKind, 5> itemKinds = {{
     {Food4, tileFood4, 1000, noSound, soundFood4, 8},
     {Hole, tileHole, 500, soundHoleAppears, soundWormSinks, 0},
 }};
-constexpr int foodKindCount = 4; // the first kinds are the foods, the hole comes last
+// The first kinds are the foods, the hole comes last.
+static_assert(itemKinds.back().code == Hole);
+constexpr int foodKindCount = int(itemKinds.size()) - 1;
 // The kind of item a cell holds, nullptr when it holds none.
 constexpr const ItemKind* itemKindOf(int code) {
     for (const ItemKind& kind : itemKinds)
         if (kind.code == code) return &kind;
     return nullptr;
 }
+// Written out, not looked up in the table: the computer player asks it for every cell it searches.
+constexpr bool isFood(int code) {
+    return code == Food1 || code == Food2 || code == Food3 || code == Food4;
+}
+constexpr bool everyItemIsFoodOrTheHole() {
+    for (const ItemKind& kind : itemKinds)
+        if (isFood(kind.code) == isHole(kind.code)) return false;
+    return true;
+}
+static_assert(everyItemIsFoodOrTheHole(), "a new food goes into isFood too");
 
 // Points, pace and the trail
 constexpr std::int16_t startPoints = 10; // every worm's points at the start of a round
