@@ -27,6 +27,15 @@ std::uint32_t shownColour(int x, int y) {
     return standardColour(s.palette[attribute].load(std::memory_order_relaxed));
 }
 
+TileImage& icon() {
+    static TileImage& instance = *new TileImage; // read by the SDL host thread
+    return instance;
+}
+
+const TileImage& windowIcon() {
+    return icon();
+}
+
 void reset() {
     State& s = state();
     for (auto& p : s.pixels) p.store(0, std::memory_order_relaxed);
@@ -224,6 +233,10 @@ void pasteTileXor(int x, int y, const TileImage& image) {
 void setPaletteEntry(int attribute, int colour) {
     state().palette[attribute & 15].store(std::uint8_t(colour & 15), std::memory_order_relaxed);
     touch();
+}
+
+void setWindowIcon(const TileImage& image) {
+    screen::icon() = image;
 }
 
 void resetPalette() {
