@@ -230,8 +230,15 @@ void host::queueNotes(const std::vector<music::Note>& notes, bool foreground) {
     if (foreground) w.clock = std::max(w.clock, at);
 }
 
-void host::filesWritten() {}
+void host::fileWritten(const std::string&) {}
+void host::fileOpening(const std::string&) {}
 void host::folderListing() {}
+int host::lockFile(const std::string& path) {
+    return files::lockBeside(path);
+}
+void host::unlockFile(const std::string& path, int handle) {
+    files::unlockBeside(path, handle);
+}
 
 void platformStart(int argc, char** argv, const std::string&) {
     HeadlessOptions options;

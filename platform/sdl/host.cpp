@@ -254,5 +254,12 @@ void host::warningWrite(const std::string& utf8) {
 }
 
 // The files live in the current directory itself.
-void host::filesWritten() {}
+void host::fileWritten(const std::string&) {}
+void host::fileOpening(const std::string&) {}
 void host::folderListing() {}
+int host::lockFile(const std::string& path) {
+    return files::lockBeside(path);
+}
+void host::unlockFile(const std::string& path, int handle) {
+    files::unlockBeside(path, handle);
+}
