@@ -298,10 +298,20 @@ var Module = (function () {
   };
 
   // The command line: the page address's query, as in vorpelix.html?/N:150%20/A
-  const query = decodeURIComponent(location.search.replace(/^\?/, ""));
+  // Mended: a query that is not valid %-encoding (?%, ?%ZZ, ?/N:150%) threw here and left the
+  // page black; the page now ends at once saying why, and the program is not started.
+  let query = "", badAddress = false;
+  try {
+    query = decodeURIComponent(location.search.replace(/^\?/, ""));
+  } catch (error) {
+    badAddress = true;
+    host.end(1, `sivun osoitteen komentorivi "${location.search}" ei kelpaa: sen %-merkinnät eivät ole ` +
+      "kelvollisia (välilyönti on %20, prosenttimerkki %25)");
+  }
 
   return {
     host,
+    noInitialRun: badAddress,
     arguments: query.split(" ").filter((word) => word !== ""),
     print: (text) => host.console(text + "\n"),
     printErr: (text) => console.warn(text),
