@@ -24,13 +24,6 @@ constexpr const char* gameFolder = "/vorpelix";
 // the desktop's game folder gets them on first use.
 constexpr const char* seedFolder = "/seed";
 
-EM_ASYNC_JS(void, mountStorage, (const char* path), {
-    const folder = UTF8ToString(path);
-    FS.mkdir(folder);
-    FS.mount(IDBFS, {}, folder);
-    await new Promise(function(done) { FS.syncfs(true, done); });
-});
-
 enum class Storage { loadFolder = 0, loadFile = 1, saveFile = 2, seedFile = 3 };
 
 // Runs one operation on the storage: loads every file into the page's memory (removing those the
@@ -44,8 +37,8 @@ EM_ASYNC_JS(char*, storageCall, (int operation, const char* folderName, const ch
             done(String((e && e.message) || e || "unknown error"));
         };
         if (operation == 0)
-            return FS.syncfs(
-                true, function(e) { e ? fail(e) : done(""); });
+            return IDBFS.syncfs(
+                {mountpoint : folder}, true, function(e) { e ? fail(e) : done(""); });
         IDBFS.getDB(
             folder, function(e, db) {
                 if (e) return fail(e);
@@ -155,9 +148,14 @@ void addMissingSeedFiles() {
 } // namespace
 
 void webhost::openGameFolder() {
-    mountStorage(gameFolder);
-    addMissingSeedFiles();
+    // A folder of the page's memory, not a mount of IDBFS, which would save the page's whole
+    // folder at every fsync; the storage keeps IDBFS's layout, through IDBFS's own functions.
+    fs::create_directory(gameFolder);
     fs::current_path(gameFolder);
+    try {
+        useStorage(Storage::loadFolder);
+        addMissingSeedFiles();
+    } catch (const FileFailure&) {} // the program's first use of the folder says why
 }
 
 // Mended: every write saved the page's whole folder, old copies of other pages' files with it,

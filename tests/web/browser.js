@@ -194,5 +194,20 @@ async function storedFile(page, name) {
   return bytes && Buffer.from(bytes);
 }
 
+// Puts a file into the browser's storage as the programs store it, as another page would.
+async function storeFile(page, name, bytes) {
+  await page.evaluate((key, contents) => new Promise((resolve, reject) => {
+    const open = indexedDB.open("/vorpelix");
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const transaction = open.result.transaction("FILE_DATA", "readwrite");
+      transaction.objectStore("FILE_DATA").put({ timestamp: new Date(), mode: 0o100666,
+                                                 contents: new Uint8Array(contents) }, key);
+      transaction.oncomplete = resolve;
+      transaction.onerror = () => reject(transaction.error);
+    };
+  }), "/vorpelix/" + name, Array.from(bytes));
+}
+
 module.exports = { serve, launch, waitFor, sleep, readCanvas, waitForCanvas, readTiles, cellPixel,
-                   twinScreens, press, type, typeLine, storedFile };
+                   twinScreens, press, type, typeLine, storedFile, storeFile };
