@@ -78,14 +78,13 @@ std::optional<HighScoreEntry> offerHighScore(const Game& game, HighScoreTable& t
                                              const Worm& worm, int total) {
     if (!worm.dead || steeredByComputer(game, worm))
         return {}; // no name, no entry for the computer
-    bool magenta = worm.code == MagentaWorm;
-    int place = placeEntry(
-        table, {std::int16_t(magenta ? magentaEntry : cyanEntry), std::int16_t(total), ""});
+    const WormTraits& traits = traitsOf(worm);
+    int place = placeEntry(table, {traits.tableEntry, std::int16_t(total), ""});
     if (place == 0) return {};
     showHighScores(game, table);
-    int promptRow = magenta ? 4 : 9;
+    int promptRow = traits.promptRow;
     moveTextCursor(promptRow, 30);
-    setTextColor(magenta ? 13 : 11);
+    setTextColor(traits.colour);
     printText("Anna nimesi parhaiden matojen listalle!");
     newLine();
     moveTextCursor(promptRow + 1, 30);

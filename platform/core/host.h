@@ -18,9 +18,10 @@ void warningWrite(const std::string& utf8);
 // A file was written, a file is about to be read, or the current directory is about to be
 // listed: a host that keeps the files elsewhere saves that one file, or loads it or the folder
 // again, before the program goes on. `path` is the file's own (UTF-8, links followed on writing).
-void fileWritten(const std::string& path);
-void fileOpening(const std::string& path);
-void folderListing();
+// Returns why that failed, no problem when it went well.
+FileProblem fileWritten(const std::string& path);
+FileProblem fileOpening(const std::string& path);
+FileProblem folderListing();
 // The lock of FileLock on the file `path`: a handle for unlockFile, or -1 when none was taken.
 int lockFile(const std::string& path);
 void unlockFile(const std::string& path, int handle);

@@ -230,9 +230,15 @@ void host::queueNotes(const std::vector<music::Note>& notes, bool foreground) {
     if (foreground) w.clock = std::max(w.clock, at);
 }
 
-void host::fileWritten(const std::string&) {}
-void host::fileOpening(const std::string&) {}
-void host::folderListing() {}
+FileProblem host::fileWritten(const std::string&) {
+    return {};
+}
+FileProblem host::fileOpening(const std::string&) {
+    return {};
+}
+FileProblem host::folderListing() {
+    return {};
+}
 int host::lockFile(const std::string& path) {
     return files::lockBeside(path);
 }

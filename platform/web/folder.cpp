@@ -82,19 +82,19 @@ EM_ASYNC_JS(char*, storageCall, (int operation, const char* folderName, const ch
     return out;
 });
 
-void useStorage(Storage operation, const std::string& path = "") {
+FileProblem useStorage(Storage operation, const std::string& path = "") {
     webhost::breakPacing();
     std::string full = path.empty() ? "" : fs::absolute(path).lexically_normal().string();
     char* error = storageCall(int(operation), gameFolder, full.c_str());
-    if (!error) return;
+    if (!error) return {};
     std::string why = error;
     std::free(error);
     bool saving = operation == Storage::saveFile || operation == Storage::seedFile;
     std::string what =
         path.empty() ? "the game folder" : "'" + fs::path(path).filename().string() + "'";
-    throw FileFailure{"cannot " + std::string(saving ? "save " : "load ") + what +
-                          " in the browser's storage: " + why,
-                      why};
+    return {"cannot " + std::string(saving ? "save " : "load ") + what +
+                " in the browser's storage: " + why,
+            why};
 }
 
 // A lock of the Web Locks API, which every page of the site sees; the request's promise is kept
@@ -141,8 +141,9 @@ void addMissingSeedFiles() {
     for (const auto& entry : fs::directory_iterator(seedFolder, error)) {
         std::string name = entry.path().filename().string();
         fs::path file = fs::path(gameFolder) / name;
-        if (!folderHas(name) && fs::copy_file(entry.path(), file, error))
-            useStorage(Storage::seedFile, file.string());
+        if (!folderHas(name) && fs::copy_file(entry.path(), file, error) &&
+            useStorage(Storage::seedFile, file.string()).any())
+            return;
     }
 }
 } // namespace
@@ -152,26 +153,25 @@ void webhost::openGameFolder() {
     // folder at every fsync; the storage keeps IDBFS's layout, through IDBFS's own functions.
     fs::create_directory(gameFolder);
     fs::current_path(gameFolder);
-    try {
-        useStorage(Storage::loadFolder);
-        addMissingSeedFiles();
-    } catch (const FileFailure&) {} // the program's first use of the folder says why
+    // A storage that cannot be used leaves the folder as it is: the program's first use of it says
+    // why.
+    if (!useStorage(Storage::loadFolder).any()) addMissingSeedFiles();
 }
 
 // Mended: every write saved the page's whole folder, old copies of other pages' files with it,
 // so a game page's running scores erased a level saved on the editor's page since, and one page's
 // table entries went back to another's. Now only the written file goes to the storage, and every
 // read loads its file again.
-void host::fileWritten(const std::string& path) {
-    useStorage(Storage::saveFile, path);
+FileProblem host::fileWritten(const std::string& path) {
+    return useStorage(Storage::saveFile, path);
 }
 
-void host::fileOpening(const std::string& path) {
-    useStorage(Storage::loadFile, path);
+FileProblem host::fileOpening(const std::string& path) {
+    return useStorage(Storage::loadFile, path);
 }
 
-void host::folderListing() {
-    useStorage(Storage::loadFolder);
+FileProblem host::folderListing() {
+    return useStorage(Storage::loadFolder);
 }
 
 int host::lockFile(const std::string& path) {
