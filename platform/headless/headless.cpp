@@ -230,21 +230,6 @@ void host::queueNotes(const std::vector<music::Note>& notes, bool foreground) {
     if (foreground) w.clock = std::max(w.clock, at);
 }
 
-FileProblem host::fileWritten(const std::string&) {
-    return {};
-}
-FileProblem host::fileOpening(const std::string&) {
-    return {};
-}
-FileProblem host::folderListing() {
-    return {};
-}
-int host::lockFile(const std::string& path) {
-    return files::lockBeside(path);
-}
-void host::unlockFile(const std::string& path, int handle) {
-    files::unlockBeside(path, handle);
-}
 
 void platformStart(int argc, char** argv, const std::string&) {
     HeadlessOptions options;

@@ -264,19 +264,3 @@ void host::warningWrite(const std::string& utf8) {
     std::fprintf(stderr, "%s\n", utf8.c_str());
 }
 
-// The files live in the current directory itself.
-FileProblem host::fileWritten(const std::string&) {
-    return {};
-}
-FileProblem host::fileOpening(const std::string&) {
-    return {};
-}
-FileProblem host::folderListing() {
-    return {};
-}
-int host::lockFile(const std::string& path) {
-    return files::lockBeside(path);
-}
-void host::unlockFile(const std::string& path, int handle) {
-    files::unlockBeside(path, handle);
-}
