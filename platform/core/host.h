@@ -1,5 +1,5 @@
 // Everything a backend provides, and everything it may use of the code all backends share: a
-// new host includes this header and defines the fourteen functions below (docs/porting.md says
+// new host includes this header and defines the seventeen functions below (docs/porting.md says
 // how the three hosts do it). The programs run on one logic thread; "logic thread" below is the
 // thread that calls main(). A host may run threads of its own (the SDL host has one for the
 // window), but only these functions are called by the shared code.
@@ -43,11 +43,17 @@ namespace host {
 void consoleWrite(const std::string& utf8);
 // Logic thread: one line for the terminal's error output, in UTF-8, without its line end.
 void warningWrite(const std::string& utf8);
-// Logic thread: a file of the current folder was written, or the folder is about to be listed.
-// A host that keeps the files elsewhere saves them, or loads them again, before the program goes
-// on, and returns why that failed (no problem when it went well).
-FileProblem filesWritten();
+// Logic thread: a file was written, a file is about to be read, or the current folder is about
+// to be listed. A host that keeps the files elsewhere saves that one file, or loads it or the
+// folder again, before the program goes on. `path` is the file's own (UTF-8, links followed on
+// writing). Returns why that failed, no problem when it went well.
+FileProblem fileWritten(const std::string& path);
+FileProblem fileOpening(const std::string& path);
 FileProblem folderListing();
+// Logic thread: the lock of FileLock on the file `path`, which other programs using the same
+// folder see: a handle for unlockFile, or -1 when none was taken.
+int lockFile(const std::string& path);
+void unlockFile(const std::string& path, int handle);
 // Logic thread: the notes of one playMusic call. In foreground mode the call returns once they
 // have sounded; in background mode at once, the notes queued behind those still sounding.
 void queueNotes(const std::vector<music::Note>& notes, bool foreground);
