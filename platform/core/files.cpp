@@ -203,6 +203,19 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// Mended: a rename is on disk only once its folder is, so a power loss soon after a save could
+// bring the old file back (or none, for a new one); the folder is flushed after the rename. A
+// folder that cannot be opened for reading (mode 0300) or a file system that cannot flush
+// folders (EINVAL) keeps the rename as it is: only a failing flush is a failed write.
+int flushFolderOf(const fs::path& file) {
+    fs::path folder = file.parent_path().empty() ? "." : file.parent_path();
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    int error = fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    close(fd);
+    return error;
+}
+
 void writeWholeFile(const std::string& name, const std::string& bytes) {
     WriteInProgress marked;
     WriteTarget target = writeTarget(name);
@@ -214,8 +227,12 @@ void writeWholeFile(const std::string& name, const std::string& bytes) {
         writeAll(fd, bytes) && (!target.exists || fchmod(fd, target.mode) == 0) && fsync(fd) == 0;
     int error = errno;
     written = close(fd) == 0 && written;
-    if (written && std::rename(temporary.c_str(), target.path.c_str()) == 0)
+    if (written && std::rename(temporary.c_str(), target.path.c_str()) == 0) {
+        // The new file is in place, but not known to be on disk: said as a failed write.
+        if (int folderError = flushFolderOf(target.path))
+            fail("write", name, std::strerror(folderError));
         return host::filesWritten();
+    }
     error = written ? errno : error;
     unlink(temporary.c_str());
     fail("write", name, std::strerror(error));
