@@ -15,6 +15,8 @@
 #include <dirent.h>
 #include <fstream>
 #include <future>
+#include <pthread.h>
+#include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -114,8 +116,33 @@ void watchSignals(sigset_t endingSignals) {
     std::_Exit(128 + number);
 }
 
+// Mended: after a kill -9 of the program, the helper that shows its message box stayed on (its
+// parent then init), deaf to SIGTERM, SIGINT and SIGHUP, which it inherited blocked. A process
+// forked by this one takes the ending signals again, and the box's helper is ended by the
+// kernel when the program goes, however it goes.
+std::atomic<bool> showingBox{false}; // the host thread is in the message box's call
+pid_t programId = 0;
+
+void readyChildProcess() { // in the child, just after the fork: async-signal-safe calls only
+    if (showingBox) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != programId) _exit(1); // the program ended before the line above
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+void showFailureBox(const std::string& message) {
+    showingBox = true;
+    sdlhost::showFailure(message);
+    showingBox = false;
+}
+
 // Every thread started later inherits the blocked signals, so only the watcher takes them.
 void startSignalWatcher() {
+    programId = getpid();
+    pthread_atfork(nullptr, nullptr, readyChildProcess);
     sigset_t endingSignals;
     sigemptyset(&endingSignals);
     for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&endingSignals, number);
@@ -149,7 +176,7 @@ void runHost(std::promise<std::string> opened) {
     if (hostSide.open) {
         runEventLoop();
         if (!hostSide.failure.empty() && hostSide.closedAt == Clock::time_point{})
-            sdlhost::showFailure(hostSide.failure);
+            showFailureBox(hostSide.failure);
     }
     hostSide.open = false;
     sdlhost::closeGamepads();

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Faults in a real run: a disk that takes seconds to flush (an LD_PRELOAD shim delays fsync)
 while the window is closed or SIGTERM or SIGHUP arrives; a temporary file left by a killed
-program; a signal while a message box is shown; a sound server that accepts and never answers;
+program; a signal or a kill -9 while a message box is shown; a sound server that accepts and never answers;
 no display.
 Every file must afterwards hold the bytes the write was to give it, and no temporary file may
 be left.
@@ -123,9 +123,27 @@ def children(pid):
     return found
 
 
-def game_signal_while_a_message_box_is_shown(run):
-    # The table vanishes during the round: the round end fails, and the message is shown in a
-    # box by a helper process. SIGTERM must end the program and take the box with it.
+def running(pid):
+    try:
+        return open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+ENDING_SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
+
+
+def blocked_signals(pid):
+    for line in open(f"/proc/{pid}/status"):
+        if line.startswith("SigBlk:"):
+            mask = int(line.split()[1], 16)
+            return [s.name for s in ENDING_SIGNALS if mask >> (s - 1) & 1]
+    return []
+
+
+def game_showing_a_message_box(run):
+    """The table vanishes during the round: the round end fails, and the message is shown in a
+    box by a helper process. Returns the game and the helper."""
     folder = run.game_folder(levels=["avoin.vrx"], files={
         "vorpelix.scr": scores_file(3, 4), "vorpelix.top": table_file(HIGH_TABLE)})
     game = run.start("vorpelix", [], folder)
@@ -140,13 +158,35 @@ def game_signal_while_a_message_box_is_shown(run):
         time.sleep(0.1)
     helpers = children(game.process.pid)
     log(f"the message: {game.stderr().strip()}; the box's helper: {helpers}")
+    check(len(helpers) == 1, f"not one helper: {helpers}")
+    return game, helpers[0]
+
+
+def game_signal_while_a_message_box_is_shown(run):
+    # SIGTERM must end the program and take the box with it.
+    game, helper = game_showing_a_message_box(run)
     game.process.send_signal(signal.SIGTERM)
     status = game.wait_exit(timeout=10)
     check(status == -signal.SIGTERM, f"exit status {status}")
     time.sleep(0.2)
-    left = [pid for pid in helpers if os.path.exists(f"/proc/{pid}")
-            and open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()[0] != "Z"]
-    check(not left, f"the message box's helper is still running: {left}")
+    check(not running(helper), f"the message box's helper is still running: {helper}")
+
+
+def game_killed_while_a_message_box_is_shown(run):
+    # The box goes with its program however the program ends, and listens to signals itself.
+    game, helper = game_showing_a_message_box(run)
+    try:
+        blocked = blocked_signals(helper)
+        check(not blocked, f"the message box's helper blocks {blocked}")
+        game.process.kill()
+        game.wait_exit(timeout=10)
+        deadline = time.monotonic() + 5
+        while running(helper) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        check(not running(helper), "the message box stayed after its program was killed")
+    finally:
+        if running(helper):
+            os.kill(helper, signal.SIGKILL)
 
 
 def game_sound_server_that_never_answers(run):
@@ -212,5 +252,6 @@ if __name__ == "__main__":
                                  editor_sighup_during_a_slow_save,
                                  game_sigterm_during_a_slow_write_and_a_stale_temporary_file,
                                  game_signal_while_a_message_box_is_shown,
+                                 game_killed_while_a_message_box_is_shown,
                                  game_sound_server_that_never_answers,
                                  game_without_a_display_names_the_one_tried])
