@@ -238,6 +238,53 @@ void writeWholeFile(const std::string& name, const std::string& bytes) {
     fail("write", name, std::strerror(error));
 }
 
+// `name` with "-N" before its first dot: the N-th name tried for a kept file.
+std::string numberedName(const std::string& name, int number) {
+    if (number == 1) return name;
+    size_t dot = std::min(name.find('.', 1), name.size());
+    return name.substr(0, dot) + "-" + std::to_string(number) + name.substr(dot);
+}
+
+// Puts the flushed temporary file in place under the first free numbered name of `name`, never
+// over an existing file, even one that another program makes meanwhile: a hard link fails
+// where the name is taken. Where the file system has no hard links, the name is looked at
+// first. Returns the name taken, or "" with errno set.
+std::string placeUnderAFreeName(const fs::path& temporary, const std::string& name) {
+    for (int number = 1; number <= 100; ++number) {
+        std::string candidate = numberedName(name, number);
+        std::string path = hostPath(candidate);
+        if (link(temporary.c_str(), path.c_str()) == 0) {
+            unlink(temporary.c_str());
+            return candidate;
+        }
+        if (errno == EEXIST) continue;
+        struct stat taken {};
+        if (lstat(path.c_str(), &taken) == 0) continue;
+        if (std::rename(temporary.c_str(), path.c_str()) == 0) return candidate;
+        return "";
+    }
+    errno = EEXIST;
+    return "";
+}
+
+// Writes the kept file whole under a free name; the line that says where it went, or why not.
+std::string writeKeptFile(const core::KeptFile& kept) {
+    fs::path temporary;
+    int fd = createTemporary(hostPath(kept.name), 0666, temporary);
+    bool written = fd >= 0 && writeAll(fd, kept.data) && fsync(fd) == 0;
+    int error = errno;
+    written = fd >= 0 && close(fd) == 0 && written;
+    std::string placed = written ? placeUnderAFreeName(temporary, kept.name) : "";
+    if (!placed.empty()) {
+        flushFolderOf(hostPath(placed));
+        return kept.what + " is kept in " + cp437::toUtf8(placed);
+    }
+    error = written ? errno : error;
+    if (fd >= 0) unlink(temporary.c_str());
+    return kept.what + " could not be kept in " + cp437::toUtf8(kept.name) + ": " +
+           std::strerror(error);
+}
+
 // A file name that only createTemporary makes, and the process that made it.
 bool isOurTemporary(const std::string& file, pid_t& maker) {
     if (file.size() < temporarySuffix.size() + 12 || file[0] != '.' ||
@@ -280,6 +327,19 @@ void files::holdWrites() {
     std::unique_lock lock(writeLock);
     writeDone.wait(lock, [] { return !writeRunning; });
     writesHeld = true;
+}
+
+std::string files::endWrites() {
+    core::KeptFile kept;
+    {
+        std::unique_lock lock(writeLock);
+        writeDone.wait(lock, [] { return !writeRunning; });
+        writesHeld = true;
+        kept = std::exchange(shared().kept, core::KeptFile{});
+    }
+    std::string line = kept.name.empty() ? "" : writeKeptFile(kept);
+    removeLeftTemporaries();
+    return line;
 }
 
 bool files::writing() {
@@ -437,6 +497,17 @@ void writeZoneGap() {
 void endLine() {
     writing().data += "\r\n";
     channel().column = 0;
+}
+
+void keepForAnAbruptEnd(const std::string& what) {
+    Channel closing = std::exchange(writing(), Channel{});
+    std::lock_guard lock(writeLock);
+    shared().kept = core::KeptFile{closing.name, closing.data, what};
+}
+
+void forgetKeptFile() {
+    std::lock_guard lock(writeLock);
+    shared().kept = core::KeptFile{};
 }
 
 void closeAllFiles() {

@@ -10,5 +10,9 @@ void removeLeftTemporaries();
 // about to end.
 void holdWrites();
 bool writing(); // a file is being written now
+// For a program about to end, on any thread: holds the writes as holdWrites() does, writes the
+// kept file (keepForAnAbruptEnd) and removes this program's temporary files. Returns the line
+// that says where the kept file went, or why it could not be written; "" when none was kept.
+std::string endWrites();
 
 } // namespace files
