@@ -30,7 +30,8 @@ std::string levelRowsProblem(const LevelFile& level) {
     return "";
 }
 
-void writeLevelFile(const std::string& fileName, const LevelFile& level) {
+namespace {
+void composeLevelFile(const std::string& fileName, const LevelFile& level) {
     openForWriting(fileName);
     for (const auto& row : level.levelRows) {
         writeText(row);
@@ -38,5 +39,15 @@ void writeLevelFile(const std::string& fileName, const LevelFile& level) {
     }
     writeQuoted(level.levelTitle.substr(0, levelTitleLimit));
     endLine();
+}
+} // namespace
+
+void writeLevelFile(const std::string& fileName, const LevelFile& level) {
+    composeLevelFile(fileName, level);
     closeAllFiles();
+}
+
+void keepLevelFile(const std::string& fileName, const LevelFile& level, const std::string& what) {
+    composeLevelFile(fileName, level);
+    keepForAnAbruptEnd(what);
 }

@@ -11,6 +11,7 @@ constexpr int levelTitleLimit = 24;
 struct LevelFile {
     std::array<std::string, fieldSize> levelRows;
     std::string levelTitle;
+    bool operator==(const LevelFile&) const = default;
 };
 
 // Reads the 25 items of the file. A missing file or one of fewer items throws FileFailure.
@@ -21,3 +22,6 @@ bool levelRowsValid(const LevelFile& level);
 std::string levelRowsProblem(const LevelFile& level);
 // Writes the rows and the name (cut to 24 characters), replacing the file whole.
 void writeLevelFile(const std::string& fileName, const LevelFile& level);
+// The same file, written only if the program is cut short (keepForAnAbruptEnd); `what` names
+// it in the line that says where it went.
+void keepLevelFile(const std::string& fileName, const LevelFile& level, const std::string& what);

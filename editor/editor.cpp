@@ -40,6 +40,30 @@ void drawPanel(const EditorState& state) {
 void newLevel(EditorState& state) {
     for (auto& row : state.level.levelRows) row = std::string(fieldSize, '.');
     state.level.levelTitle = "";
+    state.stored = state.level;
+    state.fileName = "";
+}
+
+// Mended: closing the window, SIGTERM, SIGINT or SIGHUP dropped the unsaved level without a
+// word. It is written beside its file as "NAME.vrx.unsaved" ("nimeton.vrx.unsaved" for a new
+// level), which the game never takes for a level, and the line on standard error names it.
+// Kept: "5" in the menu ends without asking and keeps nothing.
+const std::string keptSuffix = ".unsaved";
+
+void keepUnsavedLevel(const EditorState& state) {
+    if (state.level == state.stored) return forgetKeptFile();
+    std::string fileName = state.fileName.empty() ? "nimeton.vrx" : state.fileName;
+    keepLevelFile(fileName + keptSuffix, state.level, "the unsaved level");
+}
+
+void tellOfKeptLevels() {
+    try {
+        for (std::string name = findFirstFile("*.vrx" + keptSuffix); !name.empty();
+             name = findNextFile())
+            printWarning("vorpedit: " + name +
+                         " holds the unsaved level of an earlier run; rename it to end in .vrx "
+                         "to open it");
+    } catch (const FileFailure&) {} // a folder that cannot be listed is said so at the open
 }
 
 // Builds the whole editing screen out of sight and shows it at once.
@@ -57,6 +81,7 @@ void resumeEditing(EditorState& state) {
 }
 
 void startEditor(EditorState& state) {
+    tellOfKeptLevels();
     useMouse(true);
     setGraphicsMode();
     setTextColor(15);
@@ -98,5 +123,8 @@ void runEditor() {
     EditorState state; // the whole run's state, made fresh
     startEditor(state);
     // Keys are taken whole, so that an arrow's scan code is never read as a key of its own.
-    while (!state.done) applyEditorInput(state, waitInput());
+    while (!state.done) {
+        applyEditorInput(state, waitInput());
+        keepUnsavedLevel(state);
+    }
 }

@@ -121,6 +121,8 @@ void saveLevel(EditorState& state, const std::string& typedTitle) {
         return reportFileTrouble(state, fileName, cannotSave, failure.reason);
     }
     state.level.levelTitle = saved.levelTitle;
+    state.stored = state.level;
+    state.fileName = fileName;
     printText("tallennettu nimell\x84 ");
     printText(fileName);
     printText(".");
@@ -172,5 +174,6 @@ void loadLevelFile(EditorState& state, const std::string& name) {
         newLevel(state);
         return showMessage(state);
     }
-    state.level = read;
+    state.level = state.stored = read;
+    state.fileName = fileName;
 }

@@ -342,6 +342,11 @@ std::string files::endWrites() {
     return line;
 }
 
+void files::allowWrites() {
+    std::lock_guard lock(writeLock);
+    writesHeld = false;
+}
+
 bool files::writing() {
     std::lock_guard lock(writeLock);
     return writeRunning;

@@ -14,5 +14,6 @@ bool writing(); // a file is being written now
 // kept file (keepForAnAbruptEnd) and removes this program's temporary files. Returns the line
 // that says where the kept file went, or why it could not be written; "" when none was kept.
 std::string endWrites();
+void allowWrites(); // after holdWrites or endWrites, for the headless twin's next run
 
 } // namespace files

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Faults in a real run: a disk that takes seconds to flush (an LD_PRELOAD shim delays fsync)
 while the window is closed or SIGTERM or SIGHUP arrives; a temporary file left by a killed
-program; a signal or a kill -9 while a message box is shown; a sound server that accepts and never answers;
-no display.
+program; a signal or a kill -9 while a message box is shown; a sound server that accepts and
+never answers; no display; the editor's unsaved level when a signal comes or its window is
+destroyed.
 Every file must afterwards hold the bytes the write was to give it, and no temporary file may
 be left.
 
@@ -20,8 +21,8 @@ import time
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 
 from failures import check, log
-from editing import old_level_folder, save_through_menu
-from files import scores_file, table_file
+from editing import OLD_ROWS, old_level_folder, save_through_menu
+from files import level_file, painted, scores_file, table_file
 from programs import Run
 from rounds import steer_both_off_the_edge, wait_round_start
 
@@ -87,6 +88,35 @@ def editor_sighup_during_a_slow_save(run):
     status = editor.wait_exit(timeout=30)
     check(status == -signal.SIGHUP, f"exit status {status}, not the end by SIGHUP")
     check_files(folder, {"vanha.vrx": saved})
+
+
+def editor_unsaved_level_kept_when_cut_short(run):
+    # A painted cell, then SIGTERM, SIGHUP or the window destroyed from outside: the level is
+    # kept beside its file, stderr says where, and the next start says it is there.
+    kept = level_file(painted(OLD_ROWS, {(0, 1): "#"}), "Vanha")
+    said = "vorpedit: the unsaved level is kept in vanha.vrx.unsaved\n"
+    destroyed = "vorpedit: the window was destroyed from outside the program\n"
+    for how, status, first in ((signal.SIGTERM, -signal.SIGTERM, ""),
+                               (signal.SIGHUP, -signal.SIGHUP, ""), ("windowclose", 1, destroyed)):
+        folder = old_level_folder(run)
+        editor = run.start("vorpedit", ["vanha"], folder)
+        editor.wait_window()
+        editor.keys("Down", "5")
+        editor.wait_expected("vanha.vrx opened and painted")
+        if how == "windowclose":
+            run.display.xdotool("windowclose", str(editor.window))
+        else:
+            editor.process.send_signal(how)
+        ended = editor.wait_exit(timeout=30)
+        log(f"{how}: status {ended}, stderr {editor.stderr()!r}")
+        check(ended == status, f"{how}: exit status {ended}, not {status}")
+        check(editor.stderr() == first + said, f"{how}: stderr is {editor.stderr()!r}")
+        check_files(folder, {"vanha.vrx": level_file(OLD_ROWS, "Vanha"), "vanha.vrx.unsaved": kept})
+    again = run.start("vorpedit", ["vanha"], folder)
+    again.wait_window()
+    told = ("vorpedit: vanha.vrx.unsaved holds the unsaved level of an earlier run; rename it to "
+            "end in .vrx to open it\n")
+    check(again.stderr() == told, f"at the next start, stderr is {again.stderr()!r}")
 
 
 def game_sigterm_during_a_slow_write_and_a_stale_temporary_file(run):
@@ -250,6 +280,7 @@ def game_without_a_display_names_the_one_tried(run):
 if __name__ == "__main__":
     Run("faults", __doc__).main([editor_window_closed_during_a_slow_save,
                                  editor_sighup_during_a_slow_save,
+                                 editor_unsaved_level_kept_when_cut_short,
                                  game_sigterm_during_a_slow_write_and_a_stale_temporary_file,
                                  game_signal_while_a_message_box_is_shown,
                                  game_killed_while_a_message_box_is_shown,
