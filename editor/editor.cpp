@@ -51,7 +51,7 @@ void newLevel(EditorState& state) {
 const std::string keptSuffix = ".unsaved";
 
 void keepUnsavedLevel(const EditorState& state) {
-    if (state.level == state.stored) return forgetKeptFile();
+    if (state.done || state.level == state.stored) return forgetKeptFile();
     std::string fileName = state.fileName.empty() ? "nimeton.vrx" : state.fileName;
     keepLevelFile(fileName + keptSuffix, state.level, "the unsaved level");
 }
