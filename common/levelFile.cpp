@@ -2,17 +2,20 @@
 
 #include "platform.h"
 
+FileProblem tryReadLevelFile(const std::string& fileName, LevelFile& level) {
+    LevelFile read;
+    FileProblem problem = tryOpenForReading(fileName);
+    for (auto& row : read.levelRows)
+        if (!problem.any()) problem = tryReadTextItem(row);
+    if (!problem.any()) problem = tryReadTextItem(read.levelTitle);
+    tryCloseAllFiles(); // reading: nothing to write
+    if (!problem.any()) level = std::move(read);
+    return problem;
+}
+
 LevelFile readLevelFile(const std::string& fileName) {
     LevelFile level;
-    openForReading(fileName);
-    try {
-        for (auto& row : level.levelRows) row = readTextItem();
-        level.levelTitle = readTextItem();
-    } catch (...) {
-        closeAllFiles();
-        throw;
-    }
-    closeAllFiles();
+    failOnProblem(tryReadLevelFile(fileName, level));
     return level;
 }
 
@@ -42,9 +45,13 @@ void composeLevelFile(const std::string& fileName, const LevelFile& level) {
 }
 } // namespace
 
-void writeLevelFile(const std::string& fileName, const LevelFile& level) {
+FileProblem tryWriteLevelFile(const std::string& fileName, const LevelFile& level) {
     composeLevelFile(fileName, level);
-    closeAllFiles();
+    return tryCloseAllFiles();
+}
+
+void writeLevelFile(const std::string& fileName, const LevelFile& level) {
+    failOnProblem(tryWriteLevelFile(fileName, level));
 }
 
 void keepLevelFile(const std::string& fileName, const LevelFile& level, const std::string& what) {

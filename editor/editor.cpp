@@ -58,13 +58,12 @@ void keepUnsavedLevel(const EditorState& state) {
 }
 
 void tellOfKeptLevels() {
-    try {
-        for (std::string name = findFirstFile("*.vrx" + keptSuffix); !name.empty();
-             name = findNextFile())
-            printWarning("vorpedit: " + name +
-                         " holds the unsaved level of an earlier run; rename it to end in .vrx "
-                         "to open it");
-    } catch (const FileFailure&) {} // a folder that cannot be listed is said so at the open
+    std::string name;
+    if (tryFindFirstFile("*.vrx" + keptSuffix, name).any()) return; // the open says why
+    for (; !name.empty(); name = findNextFile())
+        printWarning("vorpedit: " + name +
+                     " holds the unsaved level of an earlier run; rename it to end in .vrx to "
+                     "open it");
 }
 
 // Builds the whole editing screen out of sight and shows it at once.
