@@ -15,5 +15,10 @@ bool writing(); // a file is being written now
 // that says where the kept file went, or why it could not be written; "" when none was kept.
 std::string endWrites();
 void allowWrites(); // after holdWrites or endWrites, for the headless twin's next run
+// The lock of a file that programs on one machine (or over a network file system) share: an
+// advisory flock on ".NAME.lock" beside the file, there while the lock is held. Waits for it; -1
+// when no lock file can be made.
+int lockBeside(const std::string& path);
+void unlockBeside(const std::string& path, int handle);
 
 } // namespace files
