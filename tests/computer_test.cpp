@@ -339,18 +339,35 @@ TEST_F(ComputerRoundEnd, TheDemonstrationPressesEnterItselfAfterAPause) {
     EXPECT_EQ(folder.read("vorpelix.top"), tableFileBytes(tableOfScores({50, 40, 30, 20, 10})));
 }
 
+// ESC struck at any moment of the round end: in the first pause, which drops the keys of a game,
+// and in the results.
 TEST_F(ComputerRoundEnd, EscEndsTheDemonstration) {
-    game.settings.computerMagenta = game.settings.computerCyan = true;
-    game.magenta.dead = game.cyan.dead = true;
-    EXPECT_FALSE(restartsWith({keyEscape}));
+    for (long after : {0L, 49L, 50L, 120L}) { // the results wait 80 polls
+        game = Game{};
+        SetUp();
+        game.settings.computerMagenta = game.settings.computerCyan = true;
+        game.magenta.dead = game.cyan.dead = true;
+        headlessKey(keyEscape, headlessPollCount() + after);
+        EXPECT_EQ(endRound(game), AfterRound::End) << "ESC after " << after << " polls";
+        EXPECT_EQ(folder.read("vorpelix.scr"), scoreFileBytes(0, 0));
+    }
+}
+
+TEST_F(Computer, EscAtTheTitleEndsTheDemonstration) {
+    prepareGameFolder(folder); // running scores of 0 and 0: the title picture comes
+    headlessReset(startWith({"/T:12"}));
+    headlessKey(keyEscape, 0);
+    GameEnd end = runGameToEnd();
+    EXPECT_FALSE(end.starved) << "the demonstration went on";
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(headlessScriptedKeysLeft() + headlessBufferedKeys(), 0);
     EXPECT_EQ(folder.read("vorpelix.scr"), scoreFileBytes(0, 0));
 }
 
 TEST_F(Computer, TheDemonstrationPlaysRoundAfterRoundWithoutAKey) {
     prepareGameFolder(folder);
     headlessReset(startWith({"/T:12", "/A"}));
-    // Nothing but ESC, late; a few of them, in case one falls on the title, which takes any key.
-    for (long at : {800'000L, 900'000L, 1'000'000L}) headlessKey(keyEscape, at);
+    headlessKey(keyEscape, 800'000); // nothing but ESC, late
     EXPECT_EQ(runGameToExit(), 0);
     long starts = std::count(headlessMusicTexts().begin(), headlessMusicTexts().end(), "mbmlt255");
     EXPECT_GE(starts, 3) << "the demonstration went on to new rounds by itself";
