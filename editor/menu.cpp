@@ -51,7 +51,7 @@ const std::string cannotSave = " ei voi tallentaa.";
 const std::string notHere = "a file name may not hold /, \\ or control characters";
 
 void printMenu(const EditorState& state) {
-    moveTextCursor(17, 1);
+    moveTextCursor(menuTitleRow, 1);
     setTextColor(7);
     printText("vorpelix kentt\x84"
               "editori v1.0");
@@ -61,7 +61,7 @@ void printMenu(const EditorState& state) {
         printText(")");
     }
     newLine();
-    newLine();
+    newLine(); // the entries from menuFirstEntryRow on
     for (const char* entry :
          {"1. tallenna", "2. avaa", "3. aloita uusi", "4. takaisin editoriin", "5. lopetus"}) {
         printText(entry);

@@ -115,6 +115,20 @@ struct InputEvent {
 };
 InputEvent waitInput();
 
+// On-screen controls, for a host whose player has a touch screen and no keyboard: what a tap
+// delivers while the program waits, and whether a line is being typed (a host then brings up a
+// keyboard of its own). A host with a keyboard keeps them and does nothing else. A tap in one of
+// the areas (screen pixels, edges included) delivers its key; with no areas, a tap is ENTER.
+struct TapArea {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    std::string key;
+};
+struct TouchControls {
+    std::vector<TapArea> taps;
+    bool typingLine = false;
+};
+void offerTouchControls(const TouchControls& controls);
+
 // Speaker
 void playMusic(const std::string& music);
 
