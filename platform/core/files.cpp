@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -113,7 +114,7 @@ bool maskMatches(const std::string& mask, const std::string& name) {
 // huge one whole would take all memory.
 constexpr off_t largestFile = 1 << 20;
 
-// Names of files being written: ".NAME.PID.XXXXXX.vorpelix-new" beside the file they replace.
+// How the names of files being written end (files::temporaryName).
 const std::string temporarySuffix = ".vorpelix-new";
 
 std::mutex writeLock;
@@ -188,8 +189,7 @@ std::string randomLetters() {
 int createTemporary(const fs::path& target, mode_t mode, fs::path& temporary) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = target.parent_path() /
-                    ("." + target.filename().string() + "." + std::to_string(getpid()) + "." +
-                     randomLetters() + temporarySuffix);
+                    files::temporaryName(target.filename(), getpid(), randomLetters());
         int fd =
             open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
@@ -207,6 +207,19 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// Mended: a rename is on disk only once its folder is, so a power loss soon after a save could
+// bring the old file back (or none, for a new one); the folder is flushed after the rename. A
+// folder that cannot be opened for reading (mode 0300) or a file system that cannot flush
+// folders (EINVAL) keeps the rename as it is: only a failing flush is a failed write.
+int flushFolderOf(const fs::path& file) {
+    fs::path folder = file.parent_path().empty() ? "." : file.parent_path();
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    int error = fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    close(fd);
+    return error;
+}
+
 FileProblem writeWholeFile(const std::string& name, const std::string& bytes) {
     WriteInProgress marked;
     WriteTarget target;
@@ -219,32 +232,90 @@ FileProblem writeWholeFile(const std::string& name, const std::string& bytes) {
         writeAll(fd, bytes) && (!target.exists || fchmod(fd, target.mode) == 0) && fsync(fd) == 0;
     int error = errno;
     written = close(fd) == 0 && written;
-    if (written && std::rename(temporary.c_str(), target.path.c_str()) == 0)
+    if (written && std::rename(temporary.c_str(), target.path.c_str()) == 0) {
+        // The new file is in place, but not known to be on disk: said as a failed write.
+        if (int folderError = flushFolderOf(target.path))
+            return problem("write", name, std::strerror(folderError));
         return host::fileWritten(target.path.string());
+    }
     error = written ? errno : error;
     unlink(temporary.c_str());
     return problem("write", name, std::strerror(error));
 }
 
-// A file name that only createTemporary makes, and the process that made it.
-bool isOurTemporary(const std::string& file, pid_t& maker) {
-    if (file.size() < temporarySuffix.size() + 12 || file[0] != '.' ||
-        file.compare(file.size() - temporarySuffix.size(), std::string::npos, temporarySuffix))
-        return false;
-    std::string stem = file.substr(0, file.size() - temporarySuffix.size());
-    size_t lettersAt = stem.size() - 6;
-    if (stem[lettersAt - 1] != '.') return false;
-    for (size_t i = lettersAt; i < stem.size(); ++i)
-        if (!std::isalnum(static_cast<unsigned char>(stem[i]))) return false;
-    size_t pidAt = stem.rfind('.', lettersAt - 2);
-    if (pidAt == std::string::npos || pidAt == 0 || pidAt + 1 >= lettersAt - 1) return false;
-    std::string digits = stem.substr(pidAt + 1, lettersAt - 2 - pidAt);
-    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    maker = pid_t(std::stol(digits));
-    return true;
+// `name` with "-N" before its first dot: the N-th name tried for a kept file.
+std::string numberedName(const std::string& name, int number) {
+    if (number == 1) return name;
+    size_t dot = std::min(name.find('.', 1), name.size());
+    return name.substr(0, dot) + "-" + std::to_string(number) + name.substr(dot);
+}
+
+// Puts the flushed temporary file in place under the first free numbered name of `name`, never
+// over an existing file, even one that another program makes meanwhile: a hard link fails
+// where the name is taken. Where the file system has no hard links, the name is looked at
+// first. Returns the name taken, or "" with errno set.
+std::string placeUnderAFreeName(const fs::path& temporary, const std::string& name) {
+    for (int number = 1; number <= 100; ++number) {
+        std::string candidate = numberedName(name, number);
+        std::string path = hostPath(candidate);
+        if (link(temporary.c_str(), path.c_str()) == 0) {
+            unlink(temporary.c_str());
+            return candidate;
+        }
+        if (errno == EEXIST) continue;
+        struct stat taken {};
+        if (lstat(path.c_str(), &taken) == 0) continue;
+        if (std::rename(temporary.c_str(), path.c_str()) == 0) return candidate;
+        return "";
+    }
+    errno = EEXIST;
+    return "";
+}
+
+// Writes the kept file whole under a free name; the line that says where it went, or why not.
+std::string writeKeptFile(const core::KeptFile& kept) {
+    fs::path temporary;
+    int fd = createTemporary(hostPath(kept.name), 0666, temporary);
+    bool written = fd >= 0 && writeAll(fd, kept.data) && fsync(fd) == 0;
+    int error = errno;
+    written = fd >= 0 && close(fd) == 0 && written;
+    std::string placed = written ? placeUnderAFreeName(temporary, kept.name) : "";
+    if (!placed.empty()) {
+        flushFolderOf(hostPath(placed));
+        return kept.what + " is kept in " + cp437::toUtf8(placed);
+    }
+    error = written ? errno : error;
+    if (fd >= 0) unlink(temporary.c_str());
+    return kept.what + " could not be kept in " + cp437::toUtf8(kept.name) + ": " +
+           std::strerror(error);
 }
 } // namespace
+
+std::string files::temporaryName(const std::string& file, long maker, const std::string& letters) {
+    return "." + file + "." + std::to_string(maker) + "." + letters + temporarySuffix;
+}
+
+// Exactly the names that temporaryName makes (of a file with a name), so nothing else is
+// ever removed as a temporary file.
+// Mended: a process number with a leading zero was taken, and a short file's temporary from a
+// process with a short number was not.
+std::optional<files::Temporary> files::parseTemporaryName(const std::string& name) {
+    const size_t shortest = std::string(".f.1.abcdef").size() + temporarySuffix.size();
+    if (name.size() < shortest || name[0] != '.' ||
+        name.compare(name.size() - temporarySuffix.size(), std::string::npos, temporarySuffix))
+        return std::nullopt;
+    std::string stem = name.substr(0, name.size() - temporarySuffix.size());
+    size_t lettersAt = stem.size() - 6;
+    if (stem[lettersAt - 1] != '.') return std::nullopt;
+    for (size_t i = lettersAt; i < stem.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(stem[i]))) return std::nullopt;
+    size_t makerAt = stem.rfind('.', lettersAt - 2) + 1; // 0 when there is no dot
+    std::string digits = stem.substr(makerAt, lettersAt - 1 - makerAt);
+    if (makerAt < 3 || digits.empty() || digits.size() > 9 || digits[0] == '0' ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return Temporary{stem.substr(1, makerAt - 2), std::stol(digits), stem.substr(lettersAt)};
+}
 
 void files::setCommandTail(const std::string& text) {
     shared().commandTail = text.substr(std::min(text.find_first_not_of(' '), text.size()));
@@ -253,11 +324,11 @@ void files::setCommandTail(const std::string& text) {
 void files::removeLeftTemporaries() {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(".", error)) {
-        pid_t maker = 0;
+        std::optional<Temporary> temporary = parseTemporaryName(entry.path().filename());
         std::error_code kindError;
-        if (!isOurTemporary(entry.path().filename().string(), maker) ||
-            !entry.is_regular_file(kindError) || entry.is_symlink(kindError))
+        if (!temporary || !entry.is_regular_file(kindError) || entry.is_symlink(kindError))
             continue;
+        pid_t maker = pid_t(temporary->maker);
         // Left by a program that has ended (a crash, a kill, a power loss): never by a running one.
         if (maker == getpid() || (kill(maker, 0) != 0 && errno == ESRCH))
             fs::remove(entry.path(), kindError);
@@ -268,6 +339,24 @@ void files::holdWrites() {
     std::unique_lock lock(writeLock);
     writeDone.wait(lock, [] { return !writeRunning; });
     writesHeld = true;
+}
+
+std::string files::endWrites() {
+    core::KeptFile kept;
+    {
+        std::unique_lock lock(writeLock);
+        writeDone.wait(lock, [] { return !writeRunning; });
+        writesHeld = true;
+        kept = std::exchange(shared().kept, core::KeptFile{});
+    }
+    std::string line = kept.name.empty() ? "" : writeKeptFile(kept);
+    removeLeftTemporaries();
+    return line;
+}
+
+void files::allowWrites() {
+    std::lock_guard lock(writeLock);
+    writesHeld = false;
 }
 
 bool files::writing() {
@@ -495,6 +584,17 @@ void writeZoneGap() {
 void endLine() {
     writing().data += "\r\n";
     channel().column = 0;
+}
+
+void keepForAnAbruptEnd(const std::string& what) {
+    Channel closing = std::exchange(writing(), Channel{});
+    std::lock_guard lock(writeLock);
+    shared().kept = core::KeptFile{closing.name, closing.data, what};
+}
+
+void forgetKeptFile() {
+    std::lock_guard lock(writeLock);
+    shared().kept = core::KeptFile{};
 }
 
 FileProblem tryCloseAllFiles() {
