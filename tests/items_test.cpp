@@ -75,8 +75,8 @@ TEST_F(Items, TheDrawsStopAfter2000TriesThenPickAmongTheFreeCells) {
         game.item.itemsPlaced = 0; // food only
         seedRandom(seed);
         placeItem(game);
-        ASSERT_EQ(cellAt(game.playfield, 5, 10), Food1 + kind - 1) << "seed " << seed;
-        ASSERT_TRUE(shows(Tile(tileFood1 + kind - 1))) << "seed " << seed;
+        ASSERT_EQ(cellAt(game.playfield, 5, 10), itemKinds[kind - 1].code) << "seed " << seed;
+        ASSERT_TRUE(shows(itemKinds[kind - 1].tile)) << "seed " << seed;
     }
     EXPECT_EQ(picked, 5) << "seeds whose 2000 tries all miss";
 }

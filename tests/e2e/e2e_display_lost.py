@@ -6,9 +6,12 @@ and the program must end with status 1 and one plain line on stderr saying what 
 
     e2e_display_lost.py --build BUILD
 """
+import os
 import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+# The helpers shared with the tools: the headless twin, pictures, files and the programs' facts.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 
 from display import Display
 from e2e_faults import HIGH_TABLE, check_files, editor_saving, slow_disk, wait_for_write
