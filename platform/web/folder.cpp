@@ -22,14 +22,18 @@ constexpr const char* gameFolder = "/vorpelix";
 // the desktop's game folder gets them on first use.
 constexpr const char* seedFolder = "/seed";
 
+// Where the browser gives the page no storage (cookies blocked for the site), the folder lives in
+// the page's memory only, and the page says that nothing is kept.
 EM_ASYNC_JS(void, mountStorage, (const char* path), {
     const folder = UTF8ToString(path);
     FS.mkdir(folder);
+    if (Module.host.storageBlocked) return;
     FS.mount(IDBFS, {}, folder);
     await new Promise(function(done) { FS.syncfs(true, done); });
 });
 // true: load the folder from the storage; false: save it there. Returns why it failed, or 0.
 EM_ASYNC_JS(char*, syncWithStorage, (bool load), {
+    if (Module.host.storageBlocked) return 0;
     const error = await new Promise(function(done) {
         FS.syncfs(
             load, function(e) { done(e ? String(e.message || e) : ""); });

@@ -9,7 +9,7 @@
 // text and the end of the program), phone (one player against the computer by touch), tablet
 // (two players swiping on their halves, names typed into the page's field), touch-editor (a
 // level painted by taps, saved and played), layout (the picture's size in windows of phones,
-// tablets and desktops, the page's help). Exit status 0 when the case passes, 77 when there is no browser to run.
+// tablets and desktops, the page's help), failures (the page's messages when it cannot load). Exit status 0 when the case passes, 77 when there is no browser to run.
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -487,8 +487,58 @@ async function layoutCase(browser, origin) {
   }
 }
 
+// ---- pages that cannot work as usual
+
+// A copy of the site, changed by `change(folder)`, served on a port of its own.
+async function servedCopy(change) {
+  const folder = fs.mkdtempSync(path.join(require("os").tmpdir(), "vorpelix-site-"));
+  fs.cpSync(options.site, folder, { recursive: true });
+  change(folder);
+  const server = await web.serve(folder);
+  return { origin: `http://127.0.0.1:${server.address().port}`,
+           close: () => { server.close(); fs.rmSync(folder, { recursive: true, force: true }); } };
+}
+
+// Each load failure says why, in Finnish, naming what is wrong; storage that the browser
+// refuses leaves the game playing, and the page says that nothing is kept.
+async function failuresCase(browser, origin) {
+  const context = await browser.createBrowserContext();
+  const failures = [
+    { what: "opened as a file", address: () => `file://${options.site}/index.html`,
+      says: /tiedostona.*python3 -m http\.server 8000/ },
+    { what: "the game's .wasm missing", change: (f) => fs.rmSync(path.join(f, "vorpelix.wasm")),
+      says: /Tiedostoa vorpelix\.wasm ei saatu palvelimelta \(HTTP 404\)/ },
+    { what: "the editor's .wasm broken", page: "vorpedit.html", change: (f) => fs.writeFileSync(path.join(f, "vorpedit.wasm"), "<html>"),
+      says: /Tiedosto vorpedit\.wasm on vioittunut/ },
+  ];
+  for (const failure of failures) {
+    const copy = failure.change ? await servedCopy(failure.change) : null;
+    const page = await context.newPage();
+    await page.goto(failure.address ? failure.address() : `${copy.origin}/${failure.page || ""}`);
+    const text = await waitFor(page, `the message of ${failure.what}`, () => !document.getElementById("ended").hidden &&
+                               document.getElementById("ended-text").textContent, 20);
+    check(failure.says.test(text), `${failure.what}: ${JSON.stringify(text)}`);
+    await page.close();
+    if (copy) copy.close();
+  }
+
+  // Storage refused, as with cookies blocked for the site: the game plays, the page says so.
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument(() => {
+    Object.defineProperty(window, "indexedDB", { get() { throw new DOMException("blocked", "SecurityError"); } });
+  });
+  await page.goto(`${origin}/?/K:avoin`);
+  await waitForKeyWait(page, "the title picture without storage");
+  const notice = await page.evaluate(() => !document.getElementById("notice").hidden && document.getElementById("notice").textContent);
+  check(/pisteet ja kentät eivät säily/.test(notice), `the page says that nothing is kept: ${JSON.stringify(notice)}`);
+  await press(page, "Enter");
+  await waitForCanvas(page, "a round without storage", (c) => headAt(c, magentaStart, "tileMagentaHeadLeft", "tileMagentaHeadRight"));
+  await context.close();
+}
+
 const cases = { game: gameCase, sound: soundCase, editor: editorCase, gamepad: gamepadCase, help: helpCase,
-                phone: phoneCase, tablet: tabletCase, "touch-editor": touchEditorCase, layout: layoutCase };
+                phone: phoneCase, tablet: tabletCase, "touch-editor": touchEditorCase, layout: layoutCase,
+                failures: failuresCase };
 
 (async () => {
   if (!cases[options.case]) throw new Error(`no case ${options.case}; cases: ${Object.keys(cases).join(" ")}`);

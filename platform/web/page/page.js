@@ -338,6 +338,34 @@ var Module = (function () {
     again.focus();
   };
 
+  // A page that cannot start the program says why, in place of the program's end.
+  host.fail = function (message) {
+    host.ended = { status: 1, message };
+    document.getElementById("ended-text").textContent = message;
+    document.getElementById("ended").hidden = false;
+    const again = document.getElementById("restart");
+    again.textContent = "yritä uudelleen";
+    again.addEventListener("click", () => location.reload());
+  };
+
+  // The program's WebAssembly, fetched here so that a failure can name the file and say why.
+  function instantiateWasm(imports, receive) {
+    const file = program + ".wasm";
+    const failure = (message) => Object.assign(new Error(message), { page: true });
+    fetch(file, { credentials: "same-origin" })
+      .catch(() => { throw failure(`Tiedostoa ${file} ei voitu ladata: palvelimeen ei saatu yhteyttä.`); })
+      .then((response) => {
+        if (!response.ok) throw failure(`Tiedostoa ${file} ei saatu palvelimelta (HTTP ${response.status}).`);
+        return response.arrayBuffer();
+      })
+      .then((bytes) => WebAssembly.instantiate(bytes, imports).catch(() => {
+        throw failure(`Tiedosto ${file} on vioittunut: se ei ole kelvollinen WebAssembly-ohjelma.`);
+      }))
+      .then((result) => receive(result.instance, result.module),
+            (error) => host.fail(error.page ? error.message : `Ohjelmaa ${file} ei voitu käynnistää: ${error}`));
+    return {}; // the exports come through `receive`
+  }
+
   // The command line: the page address's query, as in index.html?/N:150%20/A. On a touch
   // screen the game first offers the one-player game against the computer, unless the address
   // says who the computer steers.
@@ -345,9 +373,45 @@ var Module = (function () {
   const commandLine = query.split(" ").filter((word) => word !== "");
 
   function startProgram() {
-    const script = document.createElement("script");
-    script.src = program + ".js";
-    document.body.appendChild(script);
+    // Opened as a file, the page may not load its program: it must come from a web server.
+    if (location.protocol === "file:") {
+      return host.fail("Sivu on avattu tiedostona, eikä selain anna sen ladata ohjelmaansa. Avaa se " +
+        "www-palvelimen kautta: anna tämän sivun kansiossa komento python3 -m http.server 8000 " +
+        "--bind 127.0.0.1 ja avaa osoite http://127.0.0.1:8000/" + (program === "vorpelix" ? "" : "vorpedit.html"));
+    }
+    storageWorks().then((works) => {
+      host.storageBlocked = !works;
+      if (!works) showNotice("Selain ei anna tälle sivulle tallennustilaa (evästeet on ehkä estetty), " +
+        "joten pisteet ja kentät eivät säily: ne katoavat, kun sivu suljetaan. Pelata voi silti.");
+      const script = document.createElement("script");
+      script.src = program + ".js";
+      script.onerror = () => host.fail(`Tiedostoa ${script.getAttribute("src")} ei saatu palvelimelta.`);
+      document.body.appendChild(script);
+    });
+  }
+
+  // Whether the browser lets the page keep files: a throwaway database opens, and goes again.
+  function storageWorks() {
+    return new Promise((resolve) => {
+      try {
+        const name = "vorpelix-storage-test", open = indexedDB.open(name);
+        open.onsuccess = () => {
+          open.result.close();
+          indexedDB.deleteDatabase(name);
+          resolve(true);
+        };
+        open.onerror = () => resolve(false);
+      } catch (error) {
+        resolve(false);
+      }
+    });
+  }
+
+  function showNotice(text) {
+    const notice = document.getElementById("notice");
+    notice.textContent = text;
+    notice.hidden = false;
+    fitCanvas();
   }
   const touchScreen = navigator.maxTouchPoints > 0 || "ontouchstart" in window;
   if (program === "vorpelix" && touchScreen && !/\/T/i.test(query)) {
@@ -371,6 +435,7 @@ var Module = (function () {
     arguments: commandLine,
     print: (text) => host.console(text + "\n"),
     printErr: (text) => console.warn(text),
-    onAbort: (what) => host.end(1, "virhe: " + what),
+    onAbort: (what) => host.ended || host.end(1, "virhe: " + what),
+    instantiateWasm,
   };
 })();
