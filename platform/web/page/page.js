@@ -241,6 +241,7 @@ var Module = (function () {
   // then looks at the gamepads again).
   host.inputArrived = function (milliseconds) {
     askForFrame();
+    if (host.whenWaiting) host.whenWaiting();
     if (host.input.length > 0) return Promise.resolve();
     host.waitingForKey = true;
     return new Promise((resolve) => {
@@ -462,8 +463,9 @@ var Module = (function () {
         "www-palvelimen kautta: anna tämän sivun kansiossa komento python3 -m http.server 8000 " +
         "--bind 127.0.0.1 ja avaa osoite http://127.0.0.1:8000/" + (program === "vorpelix" ? "" : "vorpedit.html"));
     }
-    storageWorks().then((works) => {
+    storageWorks().then(async (works) => {
       host.storageBlocked = !works;
+      await host.prepareLinkedLevel();
       if (!works) showNotice("Selain ei anna tälle sivulle tallennustilaa (evästeet on ehkä estetty), " +
         "joten pisteet ja kentät eivät säily: ne katoavat, kun sivu suljetaan. Pelata voi silti.");
       const script = document.createElement("script");
@@ -472,6 +474,10 @@ var Module = (function () {
       document.body.appendChild(script);
     });
   }
+
+  // Kept by the service worker, the pages play offline after the first visit (sw.js).
+  if ("serviceWorker" in navigator && /^https?:$/.test(location.protocol))
+    navigator.serviceWorker.register("sw.js").catch((error) => console.warn(`no offline play: ${error}`));
 
   // Whether the browser lets the page keep files: a throwaway database opens, and goes again.
   function storageWorks() {
