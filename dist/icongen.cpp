@@ -85,7 +85,8 @@ std::vector<std::uint8_t> deflated(const std::vector<std::uint8_t>& data) {
         a = (a + byte) % 65521;
         b = (b + a) % 65521;
     }
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(((b << 16) | a) >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(std::uint8_t(((b << 16) | a) >> shift));
     return out;
 }
 #endif

@@ -512,7 +512,7 @@ async function servedCopy(change = () => {}) {
 // with the server gone after the first visit, and a changed build taken when it is served.
 async function installCase(browser) {
   const copy = await servedCopy();
-  const context = await browser.createBrowserContext();
+  const context = browser.defaultBrowserContext(); // a private window offers no installing
   let page = await context.newPage();
   page.on("pageerror", (error) => log(`page error: ${error.message}`));
   await page.goto(`${copy.origin}/?/K:avoin`);
@@ -564,7 +564,6 @@ async function installCase(browser) {
   await waitForKeyWait(page, "the title picture of the changed build");
   check(await page.evaluate(() => Module.host.changedBuild === true && document.querySelector("#help h2").textContent === "Näin pelaat nyt"),
         "the changed build runs after one reload");
-  await context.close();
   copy.close();
 }
 
@@ -618,7 +617,7 @@ async function shareCase(browser, origin) {
   const editor = await open(context, `${origin}/vorpedit.html`);
   await waitForKeyWait(editor, "the editor's first key");
   const session = await editor.createCDPSession();
-  await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+  await session.send("Page.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
   await editor.click("#share-level");
   await editor.select("#share-level", "avoin.vrx");
   await editor.click("#share-download");
@@ -652,7 +651,8 @@ async function shareCase(browser, origin) {
   // The same link again makes no second copy.
   game = await open(context, level);
   await waitForKeyWait(game, "the title picture");
-  check(await game.evaluate(() => Module.arguments.join(" ")) === "/K:uusikent", "the kept copy played again");
+  const again = await game.evaluate(() => Module.arguments.join(" "));
+  check(again === "/K:uusikent", `the kept copy played again: ${again}`);
   check(!(await storedFile(game, "2uusiken.vrx")), "no second copy of the same level");
   await game.close();
 
@@ -661,10 +661,10 @@ async function shareCase(browser, origin) {
   fs.writeFileSync(file, levelBytes);
   const page = await open(context, `${origin}/vorpedit.html`);
   await waitForKeyWait(page, "the editor's first key");
-  await (await page.$("#share-open")).uploadFile(file);
+  await Promise.all([page.waitForNavigation(), (await page.$("#share-open")).uploadFile(file)]);
   fs.rmSync(file);
-  await waitForCanvas(page, "the opened file in the editor", (c) =>
-    c.hasTile(...cellPixel(0, 0), tiles.tileBlockWall) && c.hasTile(...cellPixel(1, 0), tiles.tileFood1));
+  await waitForKeyWait(page, "the editor with the opened file");
+  await waitForCanvas(page, "the opened file in the editor", (c) => c.hasTile(...cellPixel(1, 0), tiles.tileFood1)); // (0, 0) has the cursor
   const kept = `mets-${process.pid}`.slice(0, 8) + ".vrx";
   check((await storedFile(page, kept) || Buffer.alloc(0)).equals(levelBytes), `the opened file kept as ${kept}`);
   await context.close();

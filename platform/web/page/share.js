@@ -56,7 +56,8 @@
             };
             if (own < 0) return done(null);
             const entry = files.get(keys.result[own]);
-            entry.onsuccess = () => done(entry.result && entry.result.contents ? Array.from(entry.result.contents) : null);
+            // bytes, whichever typed array the storage keeps them in
+            entry.onsuccess = () => done(entry.result && entry.result.contents ? Array.from(entry.result.contents, (b) => b & 255) : null);
             entry.onerror = () => done(null);
           };
           keys.onerror = () => resolve(none);
