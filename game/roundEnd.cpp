@@ -59,15 +59,20 @@ AfterRound endRound(Game& game) {
     printTotal(game.magenta, magentaTotal);
     printTotal(game.cyan, cyanTotal);
     HighScoreTable table = loadHighScores();
+    const HighScoreTable asRead = table;
     showHighScores(game, table);
+    std::vector<HighScoreEntry> entered;
+    auto offer = [&](const Worm& worm, int total) {
+        if (auto entry = offerHighScore(game, table, worm, total)) entered.push_back(*entry);
+    };
     if (cyanTotal <= magentaTotal) {
-        offerHighScore(game, table, game.magenta, magentaTotal);
-        offerHighScore(game, table, game.cyan, cyanTotal);
+        offer(game.magenta, magentaTotal);
+        offer(game.cyan, cyanTotal);
     } else {
-        offerHighScore(game, table, game.cyan, cyanTotal);
-        offerHighScore(game, table, game.magenta, magentaTotal);
+        offer(game.cyan, cyanTotal);
+        offer(game.magenta, magentaTotal);
     }
-    saveHighScores(table);
+    saveRoundEntries(asRead, entered);
     for (;;) {
         std::string key = waitKeyOrDemoPause(game);
         if (key == keyEscape) {

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <mutex>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -219,7 +220,7 @@ FileProblem writeWholeFile(const std::string& name, const std::string& bytes) {
     int error = errno;
     written = close(fd) == 0 && written;
     if (written && std::rename(temporary.c_str(), target.path.c_str()) == 0)
-        return host::filesWritten();
+        return host::fileWritten(target.path.string());
     error = written ? errno : error;
     unlink(temporary.c_str());
     return problem("write", name, std::strerror(error));
@@ -272,6 +273,46 @@ void files::holdWrites() {
 bool files::writing() {
     std::lock_guard lock(writeLock);
     return writeRunning;
+}
+
+namespace {
+fs::path lockFileOf(const std::string& path) {
+    fs::path file = followLinks(path);
+    return file.parent_path() / ("." + file.filename().string() + ".lock");
+}
+} // namespace
+
+// The holder removes the lock file before it lets go, so none is left in the player's folder; a
+// program that was waiting on the removed file then finds its lock on no name, and takes the
+// lock again on the file of the name.
+int files::lockBeside(const std::string& path) {
+    fs::path lockFile = lockFileOf(path);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        int fd = open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) return -1;
+        int locked = 0;
+        while ((locked = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {}
+        struct stat held {};
+        struct stat named {};
+        if (locked == 0 && fstat(fd, &held) == 0 && stat(lockFile.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+            return fd;
+        close(fd);
+        if (locked != 0) return -1;
+    }
+    return -1;
+}
+
+void files::unlockBeside(const std::string& path, int handle) {
+    if (handle < 0) return;
+    unlink(lockFileOf(path).c_str());
+    close(handle); // the lock goes with the descriptor
+}
+
+FileLock::FileLock(const std::string& name) : handle(host::lockFile(hostPath(name))), name(name) {}
+
+FileLock::~FileLock() {
+    host::unlockFile(hostPath(name), handle);
 }
 
 void failOnProblem(const FileProblem& problem) {
@@ -347,6 +388,7 @@ void printFileList(const std::string& mask) {
 // are read, and a huge one is refused unread.
 FileProblem tryOpenForReading(const std::string& name) {
     channel() = Channel{};
+    if (FileProblem loaded = host::fileOpening(hostPath(name)); loaded.any()) return loaded;
     int fd = open(hostPath(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return problem("open", name, std::strerror(errno));
     struct stat info {};

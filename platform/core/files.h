@@ -10,5 +10,10 @@ void removeLeftTemporaries();
 // about to end.
 void holdWrites();
 bool writing(); // a file is being written now
+// The lock of a file that programs on one machine (or over a network file system) share: an
+// advisory flock on ".NAME.lock" beside the file, there while the lock is held. Waits for it; -1
+// when no lock file can be made.
+int lockBeside(const std::string& path);
+void unlockBeside(const std::string& path, int handle);
 
 } // namespace files

@@ -453,8 +453,16 @@ var Module = (function () {
   // The command line: the page address's query, as in index.html?/N:150%20/A. On a touch
   // screen the game first offers the one-player game against the computer, unless the address
   // says who the computer steers.
-  const query = decodeURIComponent(location.search.replace(/^\?/, ""));
-  const commandLine = query.split(" ").filter((word) => word !== "");
+  // Mended: a query that is not valid %-encoding (?%, ?%ZZ, ?/N:150%) threw here and left the
+  // page black; the page now ends at once saying why, and the program is not started.
+  let query = null;
+  try {
+    query = decodeURIComponent(location.search.replace(/^\?/, ""));
+  } catch (error) {
+    host.end(1, `sivun osoitteen komentorivi "${location.search}" ei kelpaa: sen %-merkinnät eivät ole ` +
+      "kelvollisia (välilyönti on %20, prosenttimerkki %25)");
+  }
+  const commandLine = (query || "").split(" ").filter((word) => word !== "");
 
   function startProgram() {
     // Opened as a file, the page may not load its program: it must come from a web server.
@@ -503,7 +511,9 @@ var Module = (function () {
     fitCanvas();
   }
   const touchScreen = navigator.maxTouchPoints > 0 || "ontouchstart" in window;
-  if (program === "vorpelix" && touchScreen && !/\/T/i.test(query)) {
+  if (query === null) {
+    // the page's end message says why
+  } else if (program === "vorpelix" && touchScreen && !/\/T/i.test(query)) {
     const choice = document.getElementById("choice");
     choice.hidden = false;
     const choose = (words) => () => {
