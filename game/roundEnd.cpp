@@ -45,7 +45,13 @@ void printTotal(const Worm& w, int total) {
 
 AfterRound endRound(Game& game) {
     delaySeconds(1.5);
-    for (int i = 0; i < 50; ++i) pollKey(); // keys struck in the last moments of play
+    bool escape = false;
+    for (int i = 0; i < 50; ++i) escape |= pollKey() == keyEscape; // struck as play ended
+    // Mended: in the demonstration an ESC among them was dropped too, so it went on.
+    if (escape && demoMode(game)) {
+        quitGame(game);
+        return AfterRound::End;
+    }
     if (game.settings.soundEnabled) playMusic(roundEndTune);
     wipePlayfield(game);
     showLevelName(game);

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -113,7 +114,7 @@ bool maskMatches(const std::string& mask, const std::string& name) {
 // huge one whole would take all memory.
 constexpr off_t largestFile = 1 << 20;
 
-// Names of files being written: ".NAME.PID.XXXXXX.vorpelix-new" beside the file they replace.
+// How the names of files being written end (files::temporaryName).
 const std::string temporarySuffix = ".vorpelix-new";
 
 std::mutex writeLock;
@@ -188,8 +189,7 @@ std::string randomLetters() {
 int createTemporary(const fs::path& target, mode_t mode, fs::path& temporary) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = target.parent_path() /
-                    ("." + target.filename().string() + "." + std::to_string(getpid()) + "." +
-                     randomLetters() + temporarySuffix);
+                    files::temporaryName(target.filename(), getpid(), randomLetters());
         int fd =
             open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
@@ -226,25 +226,33 @@ FileProblem writeWholeFile(const std::string& name, const std::string& bytes) {
     return problem("write", name, std::strerror(error));
 }
 
-// A file name that only createTemporary makes, and the process that made it.
-bool isOurTemporary(const std::string& file, pid_t& maker) {
-    if (file.size() < temporarySuffix.size() + 12 || file[0] != '.' ||
-        file.compare(file.size() - temporarySuffix.size(), std::string::npos, temporarySuffix))
-        return false;
-    std::string stem = file.substr(0, file.size() - temporarySuffix.size());
-    size_t lettersAt = stem.size() - 6;
-    if (stem[lettersAt - 1] != '.') return false;
-    for (size_t i = lettersAt; i < stem.size(); ++i)
-        if (!std::isalnum(static_cast<unsigned char>(stem[i]))) return false;
-    size_t pidAt = stem.rfind('.', lettersAt - 2);
-    if (pidAt == std::string::npos || pidAt == 0 || pidAt + 1 >= lettersAt - 1) return false;
-    std::string digits = stem.substr(pidAt + 1, lettersAt - 2 - pidAt);
-    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    maker = pid_t(std::stol(digits));
-    return true;
-}
 } // namespace
+
+std::string files::temporaryName(const std::string& file, long maker, const std::string& letters) {
+    return "." + file + "." + std::to_string(maker) + "." + letters + temporarySuffix;
+}
+
+// Exactly the names that temporaryName makes (of a file with a name), so nothing else is
+// ever removed as a temporary file.
+// Mended: a process number with a leading zero was taken, and a short file's temporary from a
+// process with a short number was not.
+std::optional<files::Temporary> files::parseTemporaryName(const std::string& name) {
+    const size_t shortest = std::string(".f.1.abcdef").size() + temporarySuffix.size();
+    if (name.size() < shortest || name[0] != '.' ||
+        name.compare(name.size() - temporarySuffix.size(), std::string::npos, temporarySuffix))
+        return std::nullopt;
+    std::string stem = name.substr(0, name.size() - temporarySuffix.size());
+    size_t lettersAt = stem.size() - 6;
+    if (stem[lettersAt - 1] != '.') return std::nullopt;
+    for (size_t i = lettersAt; i < stem.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(stem[i]))) return std::nullopt;
+    size_t makerAt = stem.rfind('.', lettersAt - 2) + 1; // 0 when there is no dot
+    std::string digits = stem.substr(makerAt, lettersAt - 1 - makerAt);
+    if (makerAt < 3 || digits.empty() || digits.size() > 9 || digits[0] == '0' ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return Temporary{stem.substr(1, makerAt - 2), std::stol(digits), stem.substr(lettersAt)};
+}
 
 void files::setCommandTail(const std::string& text) {
     shared().commandTail = text.substr(std::min(text.find_first_not_of(' '), text.size()));
@@ -253,11 +261,11 @@ void files::setCommandTail(const std::string& text) {
 void files::removeLeftTemporaries() {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(".", error)) {
-        pid_t maker = 0;
+        std::optional<Temporary> temporary = parseTemporaryName(entry.path().filename());
         std::error_code kindError;
-        if (!isOurTemporary(entry.path().filename().string(), maker) ||
-            !entry.is_regular_file(kindError) || entry.is_symlink(kindError))
+        if (!temporary || !entry.is_regular_file(kindError) || entry.is_symlink(kindError))
             continue;
+        pid_t maker = pid_t(temporary->maker);
         // Left by a program that has ended (a crash, a kill, a power loss): never by a running one.
         if (maker == getpid() || (kill(maker, 0) != 0 && errno == ESRCH))
             fs::remove(entry.path(), kindError);

@@ -81,6 +81,13 @@ ln -s "$work/nowhere" "$work/dangling"
 expect_refusal "a dangling link" "does not exist" "VORPELIX_HOME=$work/dangling"
 : >"$work/plainfile"
 expect_refusal "a file in place of the folder" "is not a folder" "VORPELIX_HOME=$work/plainfile"
+# Names longer than the system allows, in all or in one part: nothing is made on the way.
+deep=$work/deep
+for i in $(seq 21); do deep=$deep/$(printf 'a%.0s' $(seq 200)); done
+expect_refusal "a name of ${#deep} bytes" "name is too long" "VORPELIX_HOME=$deep"
+check "a name too long makes no folder" test ! -e "$work/deep"
+expect_refusal "a part of 300 bytes" "name is too long" "VORPELIX_HOME=$work/deep/x/$(printf 'b%.0s' $(seq 300))"
+check "a part too long makes no folder" test ! -e "$work/deep"
 if [ "$(id -u)" -ne 0 ] || command -v setpriv >/dev/null; then
   mkdir -p "$work/lockedhome"
   chmod 0555 "$work/lockedhome"

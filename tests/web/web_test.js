@@ -90,8 +90,12 @@ async function playUntilBothDie(page, frenchKeyboard = false) {
     headAt(c, magentaStart, "tileMagentaHeadLeft", "tileMagentaHeadRight") &&
     headAt(c, cyanStart, "tileCyanHeadLeft", "tileCyanHeadRight"));
   await page.evaluate(() => { document.body.style.minHeight = "300vh"; }); // a page that could scroll
-  if (frenchKeyboard) await press(page, "z", undefined, "KeyW");
-  else await press(page, "w");
+  if (frenchKeyboard) {
+    // AltGr with the key at the place of D first: no steering key, or the worm would turn right
+    await page.evaluate(() => window.dispatchEvent(new KeyboardEvent("keydown",
+      { key: "d", code: "KeyD", modifierAltGraph: true, bubbles: true, cancelable: true })));
+    await press(page, "z", undefined, "KeyW");
+  } else await press(page, "w");
   await press(page, "ArrowDown");
   await press(page, " ");
   check(await page.evaluate(() => window.scrollY) === 0, "the arrow keys and SPACE do not scroll the page");
@@ -100,7 +104,7 @@ async function playUntilBothDie(page, frenchKeyboard = false) {
     const moved = await waitForCanvas(page, "the magenta worm on its way", (c) =>
       !headAt(c, magentaStart, "tileMagentaHeadLeft", "tileMagentaHeadRight"));
     check([0, 1, 2].some((y) => headAt(moved, [3, y], "tileMagentaHeadLeft", "tileMagentaHeadRight", "tileDeadHead")),
-          "the key at the place of W steers the magenta worm up");
+          "the key at the place of W steers the magenta worm up, and AltGr+D did not steer it");
   }
 }
 

@@ -202,7 +202,9 @@ var Module = (function () {
     const bytes = keyBytes(event);
     if (!bytes || host.ended) return; // once ended, ENTER starts again through the focused button
     event.preventDefault(); // no scrolling, no quick find, no focus moves: the key is the program's
-    const place = /^Key([A-Z])$/.exec(event.code || ""); // the letter's place on a US keyboard
+    // The letter's place on a US keyboard. Mended: AltGr (the right Alt) with a letter at a
+    // steering place steered, as Ctrl and Alt did on the desktop.
+    const place = !altGraph && /^Key([A-Z])$/.exec(event.code || "");
     queueInput({ bytes, place: place ? place[1].toLowerCase() : "" }, keyBufferSize);
   }
   window.addEventListener("keydown", onKeyDown, true);
