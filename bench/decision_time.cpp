@@ -45,13 +45,13 @@ long timeRound(const std::array<std::string, fieldSize>& rows, double seed, long
     for (; ticks < tickLimit && !roundOver(game); ++ticks) {
         for (const Worm* w : {&game.magenta, &game.cyan}) {
             if (!decidesNow(*w)) continue;
-            const Worm& other = w == &game.magenta ? game.cyan : game.magenta;
             // The fastest of a few runs of the same decision: the machine's own interruptions
             // (other processes, the scheduler) are not the decision's time.
             double fastest = 1e9, first = 0;
             for (int run = 0; run < repeats; ++run) {
+                ComputerMind mind = mindOf(game, *w); // each run from the same memory
                 auto start = Clock::now();
-                Direction d = computerDirection(game.playfield, *w, other, game.item);
+                Direction d = computerDirection(game, *w, mind);
                 double took =
                     std::chrono::duration<double, std::micro>(Clock::now() - start).count();
                 asm volatile("" : : "r"(d.dx), "r"(d.dy));

@@ -42,12 +42,16 @@ std::string keyFor(Direction d, const PlayerKeys& keys) {
     return keys.down;
 }
 
-// One decision per step: in the tick in which the worm steps, or while it still stands.
-void steerByComputer(Game& game, Worm& w, const Worm& other, const PlayerKeys& keys) {
-    if (!steeredByComputer(game, w) || w.dead || w.holeState != crawling) return;
+// It watches the round in every tick, and decides once per step: in the tick in which the worm
+// steps, or while it still stands.
+void steerByComputer(Game& game, Worm& w, const PlayerKeys& keys) {
+    if (!steeredByComputer(game, w)) return;
+    ComputerMind& mind = mindOf(game, w);
+    watchRound(game, w, mind);
+    if (w.dead || w.holeState != crawling) return;
     bool standing = w.dx == 0 && w.dy == 0;
     if (!standing && w.stepCountdown != 1) return;
-    Direction d = computerDirection(game.playfield, w, other, game.item);
+    Direction d = computerDirection(game, w, mind);
     if (d.dx == 0 && d.dy == 0) return;
     std::string key = keyFor(d, keys);
     steer(w, key, keys);
@@ -76,6 +80,6 @@ void pollSteering(Game& game) {
         key = lowerCase(key);
         if (!game.settings.computerMagenta) steer(game.magenta, key, magentaKeys);
     }
-    steerByComputer(game, game.magenta, game.cyan, magentaKeys);
-    steerByComputer(game, game.cyan, game.magenta, cyanKeys);
+    steerByComputer(game, game.magenta, magentaKeys);
+    steerByComputer(game, game.cyan, cyanKeys);
 }
