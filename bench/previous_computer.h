@@ -11,4 +11,3 @@ struct PreviousDirection {
 // current item (its timer included, as it always read it).
 PreviousDirection previousComputerDirection(const Playfield& playfield, const Worm& own,
                                             const Worm& other, const ItemState& item);
-bool previousKillsOnEntry(const Playfield& playfield, int x, int y);

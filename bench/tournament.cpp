@@ -29,10 +29,14 @@ struct Player {
     int level = 0; // of the computer
     std::string name() const {
         switch (kind) {
-        case Kind::Computer: return "level " + std::to_string(level);
-        case Kind::Previous: return "previous computer";
-        case Kind::Baseline: return "greedy baseline";
-        case Kind::Nobody: return "nobody";
+        case Kind::Computer:
+            return "level " + std::to_string(level);
+        case Kind::Previous:
+            return "previous computer";
+        case Kind::Baseline:
+            return "greedy baseline";
+        case Kind::Nobody:
+            return "nobody";
         }
         return "";
     }
@@ -67,10 +71,6 @@ const int directions[4][2] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
 const std::string magentaKeys[4] = {"w", "a", "d", "z"};
 const std::string cyanKeys[4] = {keyUp, keyLeft, keyRight, keyDown};
 
-bool aboutToStep(const Worm& w) {
-    return !w.dead && w.holeState == crawling && (w.stepCountdown == 1 || (w.dx == 0 && w.dy == 0));
-}
-
 void pressKey(const Worm& w, int dx, int dy) {
     for (int i = 0; i < 4; ++i)
         if (directions[i][0] == dx && directions[i][1] == dy)
@@ -92,7 +92,7 @@ void pressBaselineKey(const Game& game, const Worm& w) {
 
 // Players that steer through the keyboard press their key before the tick in which they step.
 void pressKeys(const Game& game, const Player& player, const Worm& w, const Worm& other) {
-    if (!aboutToStep(w)) return;
+    if (!decidesThisTick(w)) return;
     if (player.kind == Kind::Baseline) pressBaselineKey(game, w);
     if (player.kind == Kind::Previous) {
         PreviousDirection d = previousComputerDirection(game.playfield, w, other, game.item);
@@ -113,14 +113,14 @@ bool foodWithinReach(const Game& game) {
     for (size_t i = 0; i < queue.size(); ++i) {
         int c = queue[i], x = c % fieldSize, y = c / fieldSize;
         std::int16_t code = game.playfield.cells[size_t(c)];
-        if (code >= Food1 && code <= Food4) return true;
+        if (isFood(code)) return true;
         for (const auto& d : directions) {
             int nx = x + d[0], ny = y + d[1], n = ny * fieldSize + nx;
             if (nx < 0 || ny < 0 || nx >= fieldSize || ny >= fieldSize || seen[size_t(n)]) continue;
             std::int16_t next = game.playfield.cells[size_t(n)];
             bool living = (next == MagentaWorm && !game.magenta.dead) ||
                           (next == CyanWorm && !game.cyan.dead);
-            if (next == Empty || (next >= Food1 && next <= Food4) || living) {
+            if (next == Empty || isFood(next) || living) {
                 seen[size_t(n)] = true;
                 queue.push_back(n);
             }
@@ -129,13 +129,8 @@ bool foodWithinReach(const Game& game) {
     return false;
 }
 
-int result(const Worm& w) {
-    int round = w.points - 10;
-    return w.dead ? round / 2 : round;
-}
-
 WormOutcome outcomeOf(const Worm& w, bool diedBeforeHole) {
-    return {result(w), w.points - 10, w.dead, w.holeState == throughHole, diedBeforeHole};
+    return {roundScore(w), roundPoints(w), w.dead, w.holeState == throughHole, diedBeforeHole};
 }
 
 void setUpPlayer(Game& game, const Player& player, bool magenta) {
@@ -157,16 +152,15 @@ RoundOutcome playOneRound(const Match& match, const std::array<std::string, fiel
     Worm& second = firstIsMagenta ? game.cyan : game.magenta;
     bool alone = match.second.kind == Kind::Nobody;
     bool holeSeen = false, firstBeforeHole = false, secondBeforeHole = false;
-    auto out = [](const Worm& w) { return w.dead || w.holeState == throughHole; };
     RoundOutcome outcome;
     long ticks = 0, lastMeal = 0;
     int meals = game.magenta.points + game.cyan.points;
-    for (; ticks < tickLimit && !(out(first) && (alone || out(second))); ++ticks) {
+    for (; ticks < tickLimit && !(wormOut(first) && (alone || wormOut(second))); ++ticks) {
         pressKeys(game, match.first, first, second);
         pressKeys(game, match.second, second, first);
         playTick(game);
         holeSeen = holeSeen ||
-                   cellAt(game.playfield, game.item.currentItemX, game.item.currentItemY) == Hole ||
+                   isHole(cellAt(game.playfield, game.item.currentItemX, game.item.currentItemY)) ||
                    game.magenta.holeState || game.cyan.holeState;
         // A worm that dies in the tick in which the hole comes has seen it come.
         firstBeforeHole = firstBeforeHole || (first.dead && !holeSeen);
@@ -221,8 +215,8 @@ void report(const Match& match, const std::vector<RoundOutcome>& outcomes, int i
         second.count(o.second, !draw && o.second.result > o.first.result);
     }
     if (!rounds) return;
-    std::printf("%s: %ld rounds, mean length %.0f ticks, %ld cut off", match.name().c_str(),
-                rounds, double(ticks) / double(rounds), cutOff);
+    std::printf("%s: %ld rounds, mean length %.0f ticks, %ld cut off", match.name().c_str(), rounds,
+                double(ticks) / double(rounds), cutOff);
     if (!alone) std::printf(", %ld draws, %ld decided", draws, rounds - draws);
     std::printf("\n");
     reportSide(match.first.name(), first, rounds, rounds - draws, alone);
@@ -236,8 +230,8 @@ std::vector<Match> allMatches() {
     std::vector<Match> matches;
     for (int level = fullStrength; level >= gentlestLevel; --level) {
         Player computer{Kind::Computer, level};
-        for (Player opponent : {Player{Kind::Previous}, Player{Kind::Baseline}, computer,
-                                Player{Kind::Nobody}})
+        for (Player opponent :
+             {Player{Kind::Previous}, Player{Kind::Baseline}, computer, Player{Kind::Nobody}})
             matches.push_back({computer, opponent});
         if (level > gentlestLevel) matches.push_back({computer, {Kind::Computer, level - 1}});
     }
@@ -278,9 +272,9 @@ int main(int argc, char** argv) {
         if (child == 0) {
             for (size_t j = size_t(w); j < jobs.size(); j += size_t(workers)) {
                 const Job& job = jobs[j];
-                RoundOutcome o = playOneRound(matches[size_t(job.match)],
-                                              files[job.level].levelRows, 1000.0 + job.seed,
-                                              job.firstIsMagenta);
+                RoundOutcome o =
+                    playOneRound(matches[size_t(job.match)], files[job.level].levelRows,
+                                 1000.0 + job.seed, job.firstIsMagenta);
                 o.match = job.match;
                 std::fwrite(&o, sizeof o, 1, results.back());
             }

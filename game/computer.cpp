@@ -15,6 +15,7 @@ constexpr int cellCount = fieldSize * fieldSize;
 constexpr int never = INT_MAX / 2; // a key no step reaches
 constexpr int ringSize = 512;      // a worm's cells, tail first, in a ring
 constexpr int own = 0, rival = 1;
+constexpr int ownDeath = -100000; // worse than anything else that can happen to the own worm
 
 // What sets the levels of play apart.
 struct LevelOfPlay {
@@ -40,10 +41,6 @@ int stepKey(int tick, bool magenta) {
     return 2 * tick + (magenta ? 0 : 1);
 }
 
-bool isFood(std::int16_t code) {
-    return code >= Food1 && code <= Food4;
-}
-
 struct SimWorm {
     std::int16_t code = MagentaWorm;
     bool crawling = false; // steered, alive and out of the hole: it takes steps
@@ -53,12 +50,13 @@ struct SimWorm {
     bool maxPace = false;
     int poopDue = 0;
     int nextKey = 0; // the key of its next step
+    int steps = 0;   // taken in the search
     int tail = 0, count = 0;
     std::array<std::int16_t, ringSize> ring{};
 
-    int pace() const { return maxPace ? 5 : stepTicks(eaten); }
-    int length() const { return std::min(points / 2, int(trailLength)) - 1; }
-    int result() const { return dead ? (points - 10) / 2 : points - 10; }
+    int pace() const { return nextStepTicks(eaten, maxPace); }
+    int length() const { return bodyLength(points); }
+    int result() const { return roundScore(points, dead); }
     int cell(int age) const { return ring[(tail + age) % ringSize]; }
 };
 
@@ -66,8 +64,8 @@ struct SimWorm {
 struct Sim {
     std::array<std::int16_t, cellCount> cells{};
     SimWorm worms[2];
-    int itemCell = -1;          // the current item's cell, -1 once eaten
-    int itemCloseKey = never;   // steps from this key on find it rotted into poop
+    int itemCell = -1;        // the current item's cell, -1 once eaten
+    int itemCloseKey = never; // steps from this key on find it rotted into poop
     int holeCell = -1;
 };
 
@@ -76,7 +74,7 @@ struct Plan {
     const LevelOfPlay* level = nullptr;
     bool holeWanted = false;
     bool itemNoticed = true;
-    bool hungry = false; // it has not eaten for long: the item is worth a fight
+    bool hungry = false;      // it has not eaten for long: the item is worth a fight
     int* positions = nullptr; // positions weighed so far
 };
 
@@ -106,17 +104,10 @@ SimWorm simWorm(const Worm& w) {
     // A worm that has not set off steps at once when steered; the other worm counts as one that
     // stays where it is until it moves.
     s.nextKey = stepKey(std::max(0, w.stepCountdown - 1), w.code == MagentaWorm);
-    for (int age = 0; age < s.length(); ++age) { // the head first, back to the tail
-        int i = w.writeIndex - 1 - age;
-        if (i < 1) i += trailLength;
-        if (w.trailX[i] < 0 || w.trailY[i] < 0) break;
-        ++s.count;
-    }
-    s.tail = 0;
-    for (int age = 0; age < s.count; ++age) {
-        int i = w.writeIndex - s.count + age;
-        if (i < 1) i += trailLength;
-        s.ring[age] = std::int16_t(w.trailY[i] * fieldSize + w.trailX[i]);
+    for (int age = 0; age < bodyLength(w); ++age) { // the tail first, the head last
+        int i = bodyPartIndex(w, age);
+        if (w.trailX[i] < 0 || w.trailY[i] < 0) continue; // not yet crawled that far
+        s.ring[s.count++] = std::int16_t(w.trailY[i] * fieldSize + w.trailX[i]);
     }
     return s;
 }
@@ -130,27 +121,25 @@ void stepSim(Sim& sim, SimWorm& w, int dx, int dy, const Plan& plan) {
     int x = w.head % fieldSize + dx, y = w.head / fieldSize + dy;
     int key = w.nextKey;
     w.nextKey += 2 * w.pace();
+    ++w.steps;
     w.dx = dx, w.dy = dy;
+    bool poopNow = poopPartAge(w.poopDue) == 0; // the tail's cell, if it leaves one in this step
     w.poopDue = std::max(0, w.poopDue - 1);
-    if (x < 0 || y < 0 || x >= fieldSize || y >= fieldSize) {
-        w.dead = true, w.crawling = false;
-        return;
-    }
     int to = y * fieldSize + x;
-    std::int16_t code = sim.cells[to];
-    if ((code >= MagentaWorm && code <= Wall) || code == Poop ||
-        (code == Hole && !plan.holeWanted) ||
-        (to == sim.itemCell && key >= sim.itemCloseKey)) {
+    std::int16_t code = inField(x, y) ? sim.cells[to] : std::int16_t(Wall);
+    bool rotted = to == sim.itemCell && key >= sim.itemCloseKey;
+    if (!inField(x, y) || isDeadly(code) || (isHole(code) && !plan.holeWanted) || rotted) {
         w.dead = true, w.crawling = false;
         return;
     }
-    if (code == Hole) {
+    if (isHole(code)) {
         w.inHole = true, w.crawling = false;
         return;
     }
     if (isFood(code)) {
-        ++w.points, ++w.eaten;
-        if (code == Food3 || code == Food4) w.poopDue = 8;
+        ++w.points;
+        if (++w.eaten == foodsToMaxPace) w.maxPace = true, w.eaten = 0;
+        if (int after = itemKindOf(code)->poopAfter) w.poopDue = after;
         if (to == sim.itemCell) sim.itemCell = -1;
     }
     w.head = to;
@@ -159,7 +148,7 @@ void stepSim(Sim& sim, SimWorm& w, int dx, int dy, const Plan& plan) {
     sim.cells[to] = w.code;
     while (w.count > w.length()) {
         int t = w.cell(0);
-        if (sim.cells[t] == w.code) sim.cells[t] = w.poopDue == 1 ? Poop : Empty;
+        if (sim.cells[t] == w.code) sim.cells[t] = poopNow ? Poop : Empty;
         w.tail = (w.tail + 1) % ringSize;
         --w.count;
     }
@@ -172,27 +161,29 @@ void stepSim(Sim& sim, SimWorm& w, int dx, int dy, const Plan& plan) {
 int openingKeys(const Sim& sim, const Plan& plan, std::array<int, cellCount>& open) {
     for (int c = 0; c < cellCount; ++c) {
         std::int16_t code = sim.cells[c];
-        bool free = code == Empty || isFood(code) || (code == Hole && plan.holeWanted);
+        bool free = code == Empty || isFood(code) || (isHole(code) && plan.holeWanted);
         open[c] = free ? -1 : never;
     }
     for (const SimWorm& w : sim.worms) {
         bool leaving = w.crawling || w.inHole;
-        int step = 2 * w.pace(), poopAge = w.poopDue >= 2 ? w.poopDue - 2 : -1;
+        int step = 2 * w.pace(), poopAge = poopPartAge(w.poopDue);
         for (int age = 0; age < w.count; ++age) {
             int c = w.cell(age);
             if (sim.cells[c] != w.code) continue;
-            open[c] = leaving && age != poopAge ? w.nextKey + age * step : never;
+            // Free once the tail has left it, in the step before the first that may enter it.
+            int leftIn = bodyPartFreeFrom(age) - 1;
+            open[c] = leaving && age != poopAge ? w.nextKey + (leftIn - 1) * step : never;
         }
     }
     return int(std::count_if(open.begin(), open.end(), [](int key) { return key != never; }));
 }
 
 struct Land {
-    int free = 0;          // cells that are or will be free
-    int reach[2] = {0, 0}; // cells each worm gets to first
-    int cells[2] = {0, 0}; // of them, those it gets to without waiting: room to live in
+    int free = 0;                    // cells that are or will be free
+    int reach[2] = {0, 0};           // cells each worm gets to first
+    int cells[2] = {0, 0};           // of them, those it gets to without waiting: room to live in
     bool escape[2] = {false, false}; // it gets to a cell a tail leaves, in time to follow it
-    int target = 0; // the worth of the best target it reaches first
+    int target = 0;                  // the worth of the best target it reaches first
 };
 
 // Nearer is better, and every target is worth less than having it: eating is worth 100.
@@ -202,7 +193,7 @@ int nearer(int worth, int steps) {
 
 int targetWorth(const Sim& sim, const Plan& plan, int cell, int steps, int key) {
     std::int16_t code = sim.cells[cell];
-    if (cell == sim.holeCell && code == Hole)
+    if (cell == sim.holeCell && isHole(code))
         return plan.holeWanted && key < sim.itemCloseKey ? nearer(2000, steps) : 0;
     if (!isFood(code)) return 0;
     if (cell != sim.itemCell) return nearer(85, steps); // food the level put there does not rot
@@ -282,14 +273,15 @@ Land spread(const Sim& sim, const Plan& plan, bool solo) {
             // Following a tail without waiting for it is a way to go on for ever.
             if (strict && steps > 0 && open[c] >= 0 && open[c] != never) land.escape[w] = true;
             if (steps > 0 && w == own)
-                land.target = std::max(land.target, targetWorth(sim, plan, c, steps, keyOf(w, steps)));
+                land.target =
+                    std::max(land.target, targetWorth(sim, plan, c, steps, keyOf(w, steps)));
             // A worm that enters the hole goes no further.
             for (std::int16_t n : neighbours.of[c]) {
                 if (n < 0 || owner[n] >= 0 || (seen[n] >> w & 1) || open[n] == never) continue;
-                if (steps > 0 && sim.cells[c] == Hole) break;
+                if (steps > 0 && isHole(sim.cells[c])) break;
                 int at = steps + 1;
                 if (open[n] >= keyOf(w, at)) at = (open[n] - first[w]) / step[w] + 2; // waits
-                if (n == sim.itemCell && keyOf(w, at) >= sim.itemCloseKey) continue; // rotted
+                if (n == sim.itemCell && keyOf(w, at) >= sim.itemCloseKey) continue;  // rotted
                 seen[n] |= std::uint8_t(1 << w);
                 f.add(n, at, strict && at == steps + 1);
             }
@@ -311,7 +303,7 @@ int evaluate(const Sim& sim, const Plan& plan) {
     const SimWorm& me = sim.worms[own];
     const SimWorm& other = sim.worms[rival];
     int value = 100 * (me.result() - other.result());
-    if (me.dead) return value - 4000;
+    if (me.dead) return value + ownDeath + 10 * me.steps; // the later, the more time for luck
     if (me.inHole) return value + 3000;
     if (other.dead) value += 2500;
     // Hungry, it goes for food that the other worm may get first.
@@ -427,7 +419,7 @@ Sim simOf(const Game& game, const Worm& w, const ComputerMind& mind) {
     if (game.item.present && mind.itemCell >= 0) {
         sim.itemCell = mind.itemCell;
         sim.itemCloseKey = 2 * estimatedTimeLeft(game, mind);
-        if (mind.itemCode == Hole) sim.holeCell = mind.itemCell;
+        if (isHole(mind.itemCode)) sim.holeCell = mind.itemCell;
     }
     return sim;
 }
@@ -447,20 +439,16 @@ std::uint32_t nextChance(ComputerMind& mind) {
     return mind.chance = x;
 }
 
-bool safeAhead(const Sim& sim, int dx, int dy) {
-    const SimWorm& me = sim.worms[own];
-    int x = me.head % fieldSize + dx, y = me.head / fieldSize + dy;
-    if (x < 0 || y < 0 || x >= fieldSize || y >= fieldSize) return false;
-    std::int16_t code = sim.cells[y * fieldSize + x];
-    return code == Empty || isFood(code);
+bool safeAhead(const Playfield& playfield, const Worm& w) {
+    return !killsOnEntry(playfield, w.headX + w.dx, w.headY + w.dy) &&
+           !isHole(cellAt(playfield, w.headX + w.dx, w.headY + w.dy));
 }
 
 } // namespace
 
-bool killsOnEntry(const Playfield& playfield, int x, int y) {
-    if (x < 0 || y < 0 || x >= fieldSize || y >= fieldSize) return true;
-    std::int16_t code = cellAt(playfield, x, y);
-    return (code >= MagentaWorm && code <= Wall) || code == Poop;
+bool decidesThisTick(const Worm& w) {
+    bool standing = w.dx == 0 && w.dy == 0;
+    return !w.dead && w.holeState == crawling && (standing || w.stepCountdown == 1);
 }
 
 ComputerMind& mindOf(Game& game, const Worm& worm) {
@@ -470,10 +458,12 @@ ComputerMind& mindOf(Game& game, const Worm& worm) {
 void watchRound(const Game& game, const Worm& w, ComputerMind& mind) {
     if (mind.watchedTick == game.ticks) return;
     if (mind.watchedTick < 0) {
-        mind.level = std::int16_t(std::clamp(int(mind.level ? mind.level : game.settings.computerLevel),
-                                             gentlestLevel, fullStrength));
+        mind.level =
+            std::int16_t(std::clamp(int(mind.level ? mind.level : game.settings.computerLevel),
+                                    gentlestLevel, fullStrength));
         std::uint32_t seed = 2166136261u ^ std::uint32_t(w.code);
-        for (std::int16_t code : game.playfield.cells) seed = (seed ^ std::uint16_t(code)) * 16777619u;
+        for (std::int16_t code : game.playfield.cells)
+            seed = (seed ^ std::uint16_t(code)) * 16777619u;
         seed ^= std::uint32_t(game.item.currentItemY * fieldSize + game.item.currentItemX) << 16;
         mind.chance = seed ? seed : 1;
         mind.ownPoints = w.points;
@@ -489,14 +479,16 @@ void watchRound(const Game& game, const Worm& w, ComputerMind& mind) {
         mind.itemCell = -1;
     } else if (cell != mind.itemCell) { // a new item, with its whole time before it
         mind.itemCell = std::int16_t(cell), mind.itemCode = code;
-        mind.itemLife = code == Hole ? 500 : 1000;
+        const ItemKind* kind = itemKindOf(code);
+        mind.itemLife = kind ? kind->timer : itemKinds[0].timer;
         mind.itemSeenAt = mind.noticedFrom = game.ticks, mind.blinkSeenAt = -1;
     }
     if (holeHeld) { // the hole waits for the worm in it, and then has a food's time
-        mind.itemLife = 1000;
+        mind.itemLife = itemKinds[0].timer;
         mind.itemSeenAt = game.ticks, mind.blinkSeenAt = -1;
     }
-    // Kept apart from the timer itself: the item shows only that it blinks, from its last 100 ticks.
+    // Kept apart from the timer itself: the item shows only that it blinks, from its last 100
+    // ticks.
     if (cell >= 0 && mind.blinkSeenAt < 0 && item.itemTimer <= 100) mind.blinkSeenAt = game.ticks;
 }
 
@@ -517,7 +509,7 @@ Direction computerDirection(const Game& game, const Worm& w, ComputerMind& mind)
     int positions = 0;
     plan.positions = &positions;
     Choice best = deepening(sim, plan, decisions);
-    if (best.worth < -3000 && !plan.holeWanted) { // every way a death: the hole is better
+    if (best.worth < ownDeath / 2 && !plan.holeWanted) { // every way a death: better the hole
         plan.holeWanted = true;
         best = deepening(sim, plan, 1);
     }
@@ -527,7 +519,8 @@ Direction computerDirection(const Game& game, const Worm& w, ComputerMind& mind)
     bool straight = chosen.dx == w.dx && chosen.dy == w.dy;
     if (straight) return {};
     // A turn one step late, now and then, where going on does not crash at once.
-    if (steered(w) && int(nextChance(mind) % 100) < level.slipPercent && safeAhead(sim, w.dx, w.dy))
+    if (steered(w) && int(nextChance(mind) % 100) < level.slipPercent &&
+        safeAhead(game.playfield, w))
         return {};
     return chosen;
 }

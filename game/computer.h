@@ -21,6 +21,6 @@ Direction computerDirection(const Game& game, const Worm& own, ComputerMind& min
 
 ComputerMind& mindOf(Game& game, const Worm& worm);
 
-// True when a worm's head entering (x, y) dies in that step: off the playfield, into a wall, a
-// worm (the tails included, which move only after the head) or poop.
-bool killsOnEntry(const Playfield& playfield, int x, int y);
+// A player decides once for each step: in the tick in which the worm steps, or while it still
+// stands; never once it is dead or sinking.
+bool decidesThisTick(const Worm& w);

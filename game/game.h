@@ -4,6 +4,8 @@
 #include "legend.h"
 #include "levelFile.h"
 #include "platform.h"
+#include "rules.h"
+#include "sounds.h"
 #include "tileBank.h"
 
 #include <array>
@@ -11,8 +13,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-constexpr int trailLength = 500;
 
 // Which way a worm's head looks; a step up or down keeps it.
 enum Facing : std::int16_t { facingLeft = 1, facingRight = 2 };
@@ -29,7 +29,7 @@ struct Worm {
     Facing facing = facingRight;
     std::array<std::int16_t, trailLength + 1> trailX{}, trailY{}; // entries 1..500
     std::int16_t writeIndex = 2;
-    std::int16_t points = 10;
+    std::int16_t points = startPoints;
     std::int16_t eatenCount = 0;
     bool maxPace = false;
     std::int16_t stepCountdown = 1;
@@ -62,32 +62,14 @@ struct ComputerMind {
     std::int16_t level = 0; // 1 to 5; 0 until it first looks, then the settings' level
     long watchedTick = -1;  // the tick it last looked in
     std::int16_t itemCell = -1, itemCode = 0; // the current item as it last saw it
-    std::int16_t itemLife = 1000; // the ticks an item has from when it is seen new
-    long itemSeenAt = 0;    // when it saw that item appear, or last saw a sinking worm hold it
-    long noticedFrom = 0;   // when it saw that item appear
-    long blinkSeenAt = -1;  // when it saw the item start to blink, -1 while it has not
+    std::int16_t itemLife = 1000;             // the ticks an item has from when it is seen new
+    long itemSeenAt = 0;   // when it saw that item appear, or last saw a sinking worm hold it
+    long noticedFrom = 0;  // when it saw that item appear
+    long blinkSeenAt = -1; // when it saw the item start to blink, -1 while it has not
     std::int16_t ownPoints = 0;
-    long lastMealAt = 0;     // when its worm last ate
+    long lastMealAt = 0;      // when its worm last ate
     std::uint32_t chance = 0; // its own random numbers, seeded from what the round showed first
 };
-
-// The sound effects that events of play ask for, by their numbers.
-enum SoundEffect : std::int16_t {
-    noSound = 0,
-    soundFood1 = 1, // ... soundFood1 + 3 for Food4
-    soundPoop = 5,  // a worm dies, a worm drops a poop, the item rots into poop
-    soundItemBlinks = 6,
-    soundHoleAppears = 7,
-    soundWormSinks = 8,
-    soundHoleBlinks = 9,
-    soundHoleDropsPoop = 10,
-};
-const std::string& soundEffectText(SoundEffect effect);
-extern const std::string setUpMusic; // background, legato, tempo 255: for all that follows
-extern const std::string roundEndTune;
-
-// Ticks between two steps of a worm that has eaten `eatenCount` foods (0-69).
-int stepTicks(int eatenCount);
 
 struct Game {
     Settings settings;

@@ -48,9 +48,7 @@ void steerByComputer(Game& game, Worm& w, const PlayerKeys& keys) {
     if (!steeredByComputer(game, w)) return;
     ComputerMind& mind = mindOf(game, w);
     watchRound(game, w, mind);
-    if (w.dead || w.holeState != crawling) return;
-    bool standing = w.dx == 0 && w.dy == 0;
-    if (!standing && w.stepCountdown != 1) return;
+    if (!decidesThisTick(w)) return;
     Direction d = computerDirection(game, w, mind);
     if (d.dx == 0 && d.dy == 0) return;
     std::string key = keyFor(d, keys);

@@ -170,7 +170,8 @@ class ComputerChoice : public Computer {
         w.dy = std::int16_t(scene.body[0].second - scene.body[1].second);
     }
     Direction choice() {
-        return computerDirection(game.playfield, game.magenta, game.cyan, game.item);
+        ComputerMind mind = game.magentaMind;
+        return computerDirection(game, game.magenta, mind);
     }
 };
 
@@ -223,14 +224,6 @@ TEST_F(ComputerChoice, ItTakesTheHoleOnlyWhenItsResultIsNoWorseThanTheOthers) {
     }
 }
 
-// The computer's choice is never a cell that kills when one that does not was open, judged by
-// the game's own rules of what kills: off the playfield, a wall, a worm, poop.
-bool kills(const Playfield& p, int x, int y) {
-    if (x < 0 || y < 0 || x >= fieldSize || y >= fieldSize) return true;
-    std::int16_t code = cellAt(p, x, y);
-    return code == MagentaWorm || code == CyanWorm || code == Wall || code == Poop;
-}
-
 std::array<std::string, fieldSize> randomLevel(std::mt19937& chance) {
     const char cells[] = "..........................#%!:1234&&";
     auto rows = levelRows();
@@ -259,19 +252,19 @@ TEST(ComputerProperty, ItNeverTurnsIntoACellThatKillsWhenOneThatDoesNotIsOpen) {
             for (const Worm* w : {&game.magenta, &game.cyan}) {
                 bool decides = w->stepCountdown == 1 || (w->dx == 0 && w->dy == 0);
                 if (w->dead || w->holeState != crawling || !decides) continue;
-                const Worm& other = w == &game.magenta ? game.cyan : game.magenta;
-                Direction d = computerDirection(game.playfield, *w, other, game.item);
+                ComputerMind mind = mindOf(game, *w); // the steering decides again from it
+                Direction d = computerDirection(game, *w, mind);
                 if (d.dx == 0 && d.dy == 0) d = {w->dx, w->dy};
                 ASSERT_TRUE(d.dx != -w->dx || d.dy != -w->dy || (w->dx == 0 && w->dy == 0));
                 bool open = false;
                 for (auto [dx, dy] : {std::pair{0, -1}, {-1, 0}, {1, 0}, {0, 1}})
                     if ((dx != -w->dx || dy != -w->dy) &&
-                        !kills(game.playfield, w->headX + dx, w->headY + dy))
+                        !killsOnEntry(game.playfield, w->headX + dx, w->headY + dy))
                         open = true;
                 ++decisions;
                 squeezes += !open;
                 if (open) {
-                    ASSERT_FALSE(kills(game.playfield, w->headX + d.dx, w->headY + d.dy))
+                    ASSERT_FALSE(killsOnEntry(game.playfield, w->headX + d.dx, w->headY + d.dy))
                         << "round " << round << " tick " << t << " worm " << w->code;
                 }
             }
