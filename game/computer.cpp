@@ -379,11 +379,19 @@ struct Choice {
     int direction = -1, worth = INT_MIN;
 };
 
+// A step into what kills now is worse than one that the other worm may make a death.
+bool deadlyNow(const Sim& sim, int d) {
+    const SimWorm& me = sim.worms[own];
+    int x = me.head % fieldSize + directions[d][0], y = me.head / fieldSize + directions[d][1];
+    return !inField(x, y) || isDeadly(sim.cells[y * fieldSize + x]);
+}
+
 Choice bestStep(const Sim& sim, const Plan& plan, int decisions) {
     Choice best;
     for (int d : moveOrder) {
         if (reverses(sim.worms[own], d)) continue;
-        int worth = worthOfStep(sim, plan, d, decisions, best.worth);
+        int worth =
+            deadlyNow(sim, d) ? 2 * ownDeath : worthOfStep(sim, plan, d, decisions, best.worth);
         if (worth > best.worth) best = {d, worth};
     }
     return best;
