@@ -24,15 +24,18 @@ struct LevelOfPlay {
     int reactionSteps; // steps before it notices a new item
     int slipPercent;   // decisions in which it turns one step late
     bool rivalry;      // it counts the cells and food the other worm reaches first as that worm's
+    bool roomSense;    // it keeps out of room too small for its length
+    bool rotSense;     // it minds that the item rots and the hole closes
+    bool byEye;        // it judges how near food is by the look of it, not by the way there
     int holeMargin;    // lead over a worm still eating that makes the hole worth it
 };
 const LevelOfPlay levelsOfPlay[fullStrength + 1] = {
     {},
-    {1, 0, 5, 14, false, 0}, // 1: the nearest item, late, now and then later still
-    {1, 0, 3, 7, false, 0},
-    {2, 4, 1, 3, true, 2},
-    {3, 5, 0, 1, true, 3},
-    {4, 6, 0, 0, true, 3}, // 5: full strength
+    {1, 0, 8, 20, false, false, false, true, 0}, // 1: towards the food it sees, late
+    {1, 0, 4, 10, false, true, false, false, 0},
+    {1, 0, 4, 9, true, true, false, false, 1},
+    {2, 3, 3, 6, true, true, true, false, 2},
+    {4, 6, 0, 0, true, true, true, false, 3}, // 5: full strength
 };
 
 // Keys of time: a step in tick t (counted from the decision's tick) has the key 2t for the magenta
@@ -154,9 +157,6 @@ void stepSim(Sim& sim, SimWorm& w, int dx, int dy, const Plan& plan) {
     }
 }
 
-// The key from which each cell can be entered: a worm's cell once its tail has left it (never
-// for a dead worm, nor for the cell its poop will fall on), never for walls, poop and the hole
-// that is not wanted.
 // Returns how many cells are free or will be.
 int openingKeys(const Sim& sim, const Plan& plan, std::array<int, cellCount>& open) {
     for (int c = 0; c < cellCount; ++c) {
@@ -183,6 +183,7 @@ struct Land {
     int reach[2] = {0, 0};           // cells each worm gets to first
     int cells[2] = {0, 0};           // of them, those it gets to without waiting: room to live in
     bool escape[2] = {false, false}; // it gets to a cell a tail leaves, in time to follow it
+    int depth[2] = {0, 0};           // the most steps it can go on without waiting
     int target = 0;                  // the worth of the best target it reaches first
 };
 
@@ -193,6 +194,11 @@ int nearer(int worth, int steps) {
 
 int targetWorth(const Sim& sim, const Plan& plan, int cell, int steps, int key) {
     std::int16_t code = sim.cells[cell];
+    if (plan.level->byEye) {
+        int head = sim.worms[own].head;
+        steps = std::abs(cell % fieldSize - head % fieldSize) +
+                std::abs(cell / fieldSize - head / fieldSize);
+    }
     if (cell == sim.holeCell && isHole(code))
         return plan.holeWanted && key < sim.itemCloseKey ? nearer(2000, steps) : 0;
     if (!isFood(code)) return 0;
@@ -270,21 +276,28 @@ Land spread(const Sim& sim, const Plan& plan, bool solo) {
             owner[c] = std::int8_t(w);
             ++land.reach[w];
             land.cells[w] += strict;
+            if (strict) land.depth[w] = std::max(land.depth[w], steps);
             // Following a tail without waiting for it is a way to go on for ever.
             if (strict && steps > 0 && open[c] >= 0 && open[c] != never) land.escape[w] = true;
-            if (steps > 0 && w == own)
+            std::int16_t code = sim.cells[c];
+            if (steps > 0 && w == own && (isFood(code) || isHole(code)))
                 land.target =
                     std::max(land.target, targetWorth(sim, plan, c, steps, keyOf(w, steps)));
             // A worm that enters the hole goes no further.
-            for (std::int16_t n : neighbours.of[c]) {
-                if (n < 0 || owner[n] >= 0 || (seen[n] >> w & 1) || open[n] == never) continue;
-                if (steps > 0 && isHole(sim.cells[c])) break;
-                int at = steps + 1;
-                if (open[n] >= keyOf(w, at)) at = (open[n] - first[w]) / step[w] + 2; // waits
-                if (n == sim.itemCell && keyOf(w, at) >= sim.itemCloseKey) continue;  // rotted
-                seen[n] |= std::uint8_t(1 << w);
-                f.add(n, at, strict && at == steps + 1);
-            }
+            int next = keyOf(w, steps + 1);
+            std::uint8_t mine = std::uint8_t(1 << w);
+            if (steps == 0 || !isHole(code))
+                for (std::int16_t n : neighbours.of[c]) {
+                    if (n < 0 || owner[n] >= 0 || (seen[n] & mine) || open[n] == never) continue;
+                    int at = steps + 1, key = next;
+                    if (open[n] >= key) { // it waits for the cell
+                        at = (open[n] - first[w]) / step[w] + 2;
+                        key = keyOf(w, at);
+                    }
+                    if (n == sim.itemCell && key >= sim.itemCloseKey) continue; // rotted by then
+                    seen[n] |= mine;
+                    f.add(n, at, strict && at == steps + 1);
+                }
         }
         live[w] = f.advance();
     }
@@ -294,7 +307,8 @@ Land spread(const Sim& sim, const Plan& plan, bool solo) {
 // Room that it cannot leave and that is too small for a worm's length is a trap: the less room,
 // the surer its death. In a corridor a worm uses its room only once.
 int trapped(const Land& land, int w, const SimWorm& worm) {
-    int need = 2 * worm.length() + 10, cells = land.cells[w];
+    // A corridor's cells are passed once: its room is no more than the way to its far end.
+    int need = 2 * worm.length() + 12, cells = std::min(land.cells[w], land.depth[w] * 3 / 2);
     return land.escape[w] || cells >= need ? 0 : 100 + 1400 * (need - cells) / need;
 }
 
@@ -309,7 +323,7 @@ int evaluate(const Sim& sim, const Plan& plan) {
     // Hungry, it goes for food that the other worm may get first.
     bool rivalry = plan.level->rivalry && !plan.hungry;
     Land land = spread(sim, plan, !rivalry);
-    value += land.target - trapped(land, own, me);
+    value += land.target - (plan.level->roomSense ? trapped(land, own, me) : 0);
     // The next item comes on any free cell: the more of them it gets to first, the better.
     value += 150 * (land.reach[own] - land.reach[rival]) / std::max(1, land.free);
     if (rivalry && other.crawling) value += trapped(land, rival, other) / 2;
@@ -386,9 +400,19 @@ bool deadlyNow(const Sim& sim, int d) {
     return !inField(x, y) || isDeadly(sim.cells[y * fieldSize + x]);
 }
 
+// Straight on first, so that a tie keeps the worm's way: a worm that weaves fills both lanes of
+// a corridor and cannot turn back in it.
+std::array<int, 4> ownOrder(const SimWorm& me) {
+    std::array<int, 4> order{0, 3, 1, 2};
+    for (int i = 0; i < 4; ++i)
+        if (directions[order[i]][0] == me.dx && directions[order[i]][1] == me.dy)
+            std::rotate(order.begin(), order.begin() + i, order.begin() + i + 1);
+    return order;
+}
+
 Choice bestStep(const Sim& sim, const Plan& plan, int decisions) {
     Choice best;
-    for (int d : moveOrder) {
+    for (int d : ownOrder(sim.worms[own])) {
         if (reverses(sim.worms[own], d)) continue;
         int worth =
             deadlyNow(sim, d) ? 2 * ownDeath : worthOfStep(sim, plan, d, decisions, best.worth);
@@ -403,7 +427,6 @@ Choice deepening(const Sim& sim, const Plan& plan, int decisions) {
     constexpr int positionBudget = 20;
     Choice best;
     for (int depth = 1; depth <= decisions; ++depth) {
-        *plan.positions = 0;
         best = bestStep(sim, plan, depth);
         if (*plan.positions * 3 > positionBudget) break;
     }
@@ -426,7 +449,8 @@ Sim simOf(const Game& game, const Worm& w, const ComputerMind& mind) {
     sim.worms[own].crawling = !w.dead && w.holeState == crawling;
     if (game.item.present && mind.itemCell >= 0) {
         sim.itemCell = mind.itemCell;
-        sim.itemCloseKey = 2 * estimatedTimeLeft(game, mind);
+        sim.itemCloseKey =
+            levelsOfPlay[mind.level].rotSense ? 2 * estimatedTimeLeft(game, mind) : never / 2;
         if (isHole(mind.itemCode)) sim.holeCell = mind.itemCell;
     }
     return sim;
