@@ -31,10 +31,10 @@ struct LevelOfPlay {
 };
 const LevelOfPlay levelsOfPlay[fullStrength + 1] = {
     {},
-    {1, 0, 8, 20, false, false, false, true, 0}, // 1: towards the food it sees, late
-    {1, 0, 4, 10, false, true, false, false, 0},
-    {1, 0, 4, 9, true, true, false, false, 1},
-    {2, 3, 3, 6, true, true, true, false, 2},
+    {1, 0, 10, 25, false, false, false, true, 0}, // 1: towards the food it sees, late
+    {1, 0, 6, 14, false, true, false, false, 0},
+    {1, 0, 6, 14, true, true, false, false, 1},
+    {2, 3, 4, 8, true, true, true, false, 2},
     {4, 6, 0, 0, true, true, true, false, 3}, // 5: full strength
 };
 
@@ -185,6 +185,7 @@ struct Land {
     bool escape[2] = {false, false}; // it gets to a cell a tail leaves, in time to follow it
     int depth[2] = {0, 0};           // the most steps it can go on without waiting
     int target = 0;                  // the worth of the best target it reaches first
+    int strictTarget = 0;            // of those it reaches without waiting
 };
 
 // Nearer is better, and every target is worth less than having it: eating is worth 100.
@@ -280,23 +281,29 @@ Land spread(const Sim& sim, const Plan& plan, bool solo) {
             // Following a tail without waiting for it is a way to go on for ever.
             if (strict && steps > 0 && open[c] >= 0 && open[c] != never) land.escape[w] = true;
             std::int16_t code = sim.cells[c];
-            if (steps > 0 && w == own && (isFood(code) || isHole(code)))
-                land.target =
-                    std::max(land.target, targetWorth(sim, plan, c, steps, keyOf(w, steps)));
+            if (steps > 0 && w == own && (isFood(code) || isHole(code))) {
+                int worth = targetWorth(sim, plan, c, steps, keyOf(w, steps));
+                land.target = std::max(land.target, worth);
+                if (strict) land.strictTarget = std::max(land.strictTarget, worth);
+            }
             // A worm that enters the hole goes no further.
             int next = keyOf(w, steps + 1);
-            std::uint8_t mine = std::uint8_t(1 << w);
+            // A cell may be put in twice: once reached by waiting, then without, which wins.
+            std::uint8_t mine = std::uint8_t(1 << w), mineStrict = std::uint8_t(4 << w);
             if (steps == 0 || !isHole(code))
                 for (std::int16_t n : neighbours.of[c]) {
-                    if (n < 0 || owner[n] >= 0 || (seen[n] & mine) || open[n] == never) continue;
+                    if (n < 0 || owner[n] >= 0 || (seen[n] & mineStrict) || open[n] == never)
+                        continue;
                     int at = steps + 1, key = next;
                     if (open[n] >= key) { // it waits for the cell
                         at = (open[n] - first[w]) / step[w] + 2;
                         key = keyOf(w, at);
                     }
+                    bool withoutWaiting = strict && at == steps + 1;
+                    if ((seen[n] & mine) && !withoutWaiting) continue;
                     if (n == sim.itemCell && key >= sim.itemCloseKey) continue; // rotted by then
-                    seen[n] |= mine;
-                    f.add(n, at, strict && at == steps + 1);
+                    seen[n] |= withoutWaiting ? mine | mineStrict : mine;
+                    f.add(n, at, withoutWaiting);
                 }
         }
         live[w] = f.advance();
@@ -323,7 +330,10 @@ int evaluate(const Sim& sim, const Plan& plan) {
     // Hungry, it goes for food that the other worm may get first.
     bool rivalry = plan.level->rivalry && !plan.hungry;
     Land land = spread(sim, plan, !rivalry);
-    value += land.target - (plan.level->roomSense ? trapped(land, own, me) : 0);
+    // A worm in a trap cannot pass the time until a body has gone: only what it reaches without
+    // waiting is within its reach.
+    int trap = plan.level->roomSense ? trapped(land, own, me) : 0;
+    value += (trap ? land.strictTarget : land.target) - trap;
     // The next item comes on any free cell: the more of them it gets to first, the better.
     value += 150 * (land.reach[own] - land.reach[rival]) / std::max(1, land.free);
     if (rivalry && other.crawling) value += trapped(land, rival, other) / 2;
