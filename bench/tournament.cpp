@@ -68,13 +68,13 @@ struct RoundOutcome {
 };
 
 const int directions[4][2] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
-const std::string magentaKeys[4] = {"w", "a", "d", "z"};
-const std::string cyanKeys[4] = {keyUp, keyLeft, keyRight, keyDown};
 
 void pressKey(const Worm& w, int dx, int dy) {
+    const PlayerKeys& k = traitsOf(w).keys;
+    const std::string keys[4] = {k.up, k.left, k.right, k.down};
     for (int i = 0; i < 4; ++i)
         if (directions[i][0] == dx && directions[i][1] == dy)
-            headlessKey(w.code == MagentaWorm ? magentaKeys[i] : cyanKeys[i], headlessPollCount());
+            headlessKey(keys[i], headlessPollCount());
 }
 
 // The baseline player: towards the item, and only the very next step is checked.

@@ -2,17 +2,20 @@
 
 #include "platform.h"
 
+FileProblem tryReadLevelFile(const std::string& fileName, LevelFile& level) {
+    LevelFile read;
+    FileProblem problem = tryOpenForReading(fileName);
+    for (auto& row : read.levelRows)
+        if (!problem.any()) problem = tryReadTextItem(row);
+    if (!problem.any()) problem = tryReadTextItem(read.levelTitle);
+    tryCloseAllFiles(); // reading: nothing to write
+    if (!problem.any()) level = std::move(read);
+    return problem;
+}
+
 LevelFile readLevelFile(const std::string& fileName) {
     LevelFile level;
-    openForReading(fileName);
-    try {
-        for (auto& row : level.levelRows) row = readTextItem();
-        level.levelTitle = readTextItem();
-    } catch (...) {
-        closeAllFiles();
-        throw;
-    }
-    closeAllFiles();
+    failOnProblem(tryReadLevelFile(fileName, level));
     return level;
 }
 
@@ -30,7 +33,7 @@ std::string levelRowsProblem(const LevelFile& level) {
     return "";
 }
 
-void writeLevelFile(const std::string& fileName, const LevelFile& level) {
+FileProblem tryWriteLevelFile(const std::string& fileName, const LevelFile& level) {
     openForWriting(fileName);
     for (const auto& row : level.levelRows) {
         writeText(row);
@@ -38,5 +41,9 @@ void writeLevelFile(const std::string& fileName, const LevelFile& level) {
     }
     writeQuoted(level.levelTitle.substr(0, levelTitleLimit));
     endLine();
-    closeAllFiles();
+    return tryCloseAllFiles();
+}
+
+void writeLevelFile(const std::string& fileName, const LevelFile& level) {
+    failOnProblem(tryWriteLevelFile(fileName, level));
 }

@@ -6,9 +6,6 @@
 #include <utility>
 
 namespace {
-const PlayerKeys cyanKeys{keyUp, keyLeft, keyRight, keyDown};
-const PlayerKeys magentaKeys{"w", "a", "d", "z"};
-
 // A key for a direction other than the worm's current one.
 bool differsFromDirection(const Worm& w, const std::string& key, const PlayerKeys& keys) {
     return (key == keys.up && w.dy != -1) || (key == keys.left && w.dx != -1) ||
@@ -44,13 +41,14 @@ std::string keyFor(Direction d, const PlayerKeys& keys) {
 
 // It watches the round in every tick, and decides once per step: in the tick in which the worm
 // steps, or while it still stands.
-void steerByComputer(Game& game, Worm& w, const PlayerKeys& keys) {
+void steerByComputer(Game& game, Worm& w) {
     if (!steeredByComputer(game, w)) return;
     ComputerMind& mind = mindOf(game, w);
     watchRound(game, w, mind);
     if (!decidesThisTick(w)) return;
     Direction d = computerDirection(game, w, mind);
     if (d.dx == 0 && d.dy == 0) return;
+    const PlayerKeys& keys = traitsOf(w).keys;
     std::string key = keyFor(d, keys);
     steer(w, key, keys);
 }
@@ -60,8 +58,8 @@ void steerByComputer(Game& game, Worm& w, const PlayerKeys& keys) {
 // other; the magenta worm's letters are the keys at their places, whatever the keyboard's layout.
 void beginSteering(const Game& game) {
     std::vector<PlayerKeys> people;
-    if (!game.settings.computerMagenta) people.push_back(magentaKeys);
-    if (!game.settings.computerCyan) people.push_back(cyanKeys);
+    for (const WormTraits& traits : bothWorms())
+        if (!(game.settings.*traits.computer)) people.push_back(traits.keys);
     steerWith(people);
 }
 
@@ -74,10 +72,10 @@ void pollSteering(Game& game) {
     for (int pass = 0; pass < 4; ++pass) {
         std::string key = pollKey();
         if (key == keyEscape) return quitGame(game); // the keys behind it stay unread
-        if (!game.settings.computerCyan) steer(game.cyan, key, cyanKeys);
-        key = lowerCase(key);
-        if (!game.settings.computerMagenta) steer(game.magenta, key, magentaKeys);
+        if (!game.settings.computerCyan) steer(game.cyan, key, traitsOf(game.cyan).keys);
+        key = lowerCase(key); // the magenta worm's keys are letters of either case
+        if (!game.settings.computerMagenta) steer(game.magenta, key, traitsOf(game.magenta).keys);
     }
-    steerByComputer(game, game.magenta, magentaKeys);
-    steerByComputer(game, game.cyan, cyanKeys);
+    steerByComputer(game, game.magenta);
+    steerByComputer(game, game.cyan);
 }
