@@ -31,10 +31,10 @@ struct LevelOfPlay {
 };
 const LevelOfPlay levelsOfPlay[fullStrength + 1] = {
     {},
-    {1, 0, 10, 25, false, false, false, true, 0}, // 1: towards the food it sees, late
-    {1, 0, 6, 14, false, true, false, false, 0},
-    {1, 0, 6, 14, true, true, false, false, 1},
-    {2, 3, 4, 8, true, true, true, false, 2},
+    {1, 0, 14, 30, false, false, false, true, 0}, // 1: towards the food it sees, late
+    {1, 0, 7, 16, false, true, false, false, 0},
+    {1, 0, 7, 16, true, true, false, false, 1},
+    {2, 3, 5, 10, true, true, true, false, 2},
     {4, 6, 0, 0, true, true, true, false, 3}, // 5: full strength
 };
 
