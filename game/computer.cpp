@@ -31,10 +31,10 @@ struct LevelOfPlay {
 };
 const LevelOfPlay levelsOfPlay[fullStrength + 1] = {
     {},
-    {1, 0, 14, 30, false, false, false, true, 0}, // 1: towards the food it sees, late
-    {1, 0, 7, 16, false, true, false, false, 0},
-    {1, 0, 7, 16, true, true, false, false, 1},
-    {2, 3, 5, 10, true, true, true, false, 2},
+    {1, 0, 20, 25, false, false, false, true, 99}, // 1: towards the food it sees, late
+    {1, 0, 8, 18, false, true, false, false, 0},
+    {1, 0, 8, 18, true, true, false, false, 0},
+    {2, 3, 6, 12, true, true, true, false, 2},
     {4, 6, 0, 0, true, true, true, false, 3}, // 5: full strength
 };
 
@@ -203,7 +203,9 @@ int targetWorth(const Sim& sim, const Plan& plan, int cell, int steps, int key) 
     if (cell == sim.holeCell && isHole(code))
         return plan.holeWanted && key < sim.itemCloseKey ? nearer(2000, steps) : 0;
     if (!isFood(code)) return 0;
-    if (cell != sim.itemCell) return nearer(85, steps); // food the level put there does not rot
+    // Food the level put there does not rot; but a hungry worm may have waited by it for long,
+    // out of a pocket too small for it: it goes for the item instead.
+    if (cell != sim.itemCell) return plan.hungry ? 0 : nearer(85, steps);
     if (!plan.itemNoticed || key >= sim.itemCloseKey) return 0;
     return nearer(99, steps);
 }
@@ -547,7 +549,10 @@ Direction computerDirection(const Game& game, const Worm& w, ComputerMind& mind)
     const SimWorm& other = sim.worms[rival];
     int apart = std::abs(sim.worms[own].head % fieldSize - other.head % fieldSize) +
                 std::abs(sim.worms[own].head / fieldSize - other.head / fieldSize);
-    int decisions = other.crawling && apart <= level.nearHeads ? level.lookAhead : 1;
+    // Hungry, it stops weighing the other worm's replies: two worms that keep each other in
+    // check beside the food eat nothing.
+    int decisions =
+        other.crawling && apart <= level.nearHeads && !plan.hungry ? level.lookAhead : 1;
     int positions = 0;
     plan.positions = &positions;
     Choice best = deepening(sim, plan, decisions);
