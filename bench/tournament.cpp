@@ -62,7 +62,7 @@ struct RoundOutcome {
     int match = 0;
     long ticks = 0;
     bool cutOff = false;
-    bool circled = false; // hungerLimit ticks without a meal while food could be reached
+    bool circled = false; // hungerLimit ticks without a meal, with food to be had in them
     long longestHunger = 0;
     WormOutcome first, second;
 };
@@ -100,29 +100,32 @@ void pressKeys(const Game& game, const Player& player, const Worm& w, const Worm
     }
 }
 
-// Can a worm still on its way reach any food? Living worms' cells count as passable, since they
-// move on.
+// Can a worm still on its way reach any food: the level's food at all, the item before it rots
+// at the worm's pace? Living worms' cells count as passable, since they move on.
 bool foodWithinReach(const Game& game) {
-    std::vector<int> queue;
-    std::vector<bool> seen(fieldSize * fieldSize);
-    for (const Worm* w : {&game.magenta, &game.cyan})
-        if (!w->dead && w->holeState == crawling) {
-            queue.push_back(w->headY * fieldSize + w->headX);
-            seen[size_t(queue.back())] = true;
-        }
-    for (size_t i = 0; i < queue.size(); ++i) {
-        int c = queue[i], x = c % fieldSize, y = c / fieldSize;
-        std::int16_t code = game.playfield.cells[size_t(c)];
-        if (isFood(code)) return true;
-        for (const auto& d : directions) {
-            int nx = x + d[0], ny = y + d[1], n = ny * fieldSize + nx;
-            if (nx < 0 || ny < 0 || nx >= fieldSize || ny >= fieldSize || seen[size_t(n)]) continue;
-            std::int16_t next = game.playfield.cells[size_t(n)];
-            bool living = (next == MagentaWorm && !game.magenta.dead) ||
-                          (next == CyanWorm && !game.cyan.dead);
-            if (next == Empty || isFood(next) || living) {
-                seen[size_t(n)] = true;
-                queue.push_back(n);
+    for (const Worm* w : {&game.magenta, &game.cyan}) {
+        if (w->dead || w->holeState != crawling) continue;
+        std::vector<int> queue{w->headY * fieldSize + w->headX};
+        std::vector<int> steps(fieldSize * fieldSize, -1);
+        steps[size_t(queue[0])] = 0;
+        int item =
+            game.item.present ? game.item.currentItemY * fieldSize + game.item.currentItemX : -1;
+        for (size_t i = 0; i < queue.size(); ++i) {
+            int c = queue[i], x = c % fieldSize, y = c / fieldSize;
+            std::int16_t code = game.playfield.cells[size_t(c)];
+            if (isFood(code) &&
+                (c != item || steps[size_t(c)] * nextStepTicks(*w) < game.item.itemTimer))
+                return true;
+            for (const auto& d : directions) {
+                int nx = x + d[0], ny = y + d[1], n = ny * fieldSize + nx;
+                if (!inField(nx, ny) || steps[size_t(n)] >= 0) continue;
+                std::int16_t next = game.playfield.cells[size_t(n)];
+                bool living = (next == MagentaWorm && !game.magenta.dead) ||
+                              (next == CyanWorm && !game.cyan.dead);
+                if (next == Empty || isFood(next) || living) {
+                    steps[size_t(n)] = steps[size_t(c)] + 1;
+                    queue.push_back(n);
+                }
             }
         }
     }
@@ -154,6 +157,7 @@ RoundOutcome playOneRound(const Match& match, const std::array<std::string, fiel
     bool holeSeen = false, firstBeforeHole = false, secondBeforeHole = false;
     RoundOutcome outcome;
     long ticks = 0, lastMeal = 0;
+    bool foodSeen = false;
     int meals = game.magenta.points + game.cyan.points;
     for (; ticks < tickLimit && !(wormOut(first) && (alone || wormOut(second))); ++ticks) {
         pressKeys(game, match.first, first, second);
@@ -167,11 +171,13 @@ RoundOutcome playOneRound(const Match& match, const std::array<std::string, fiel
         secondBeforeHole = secondBeforeHole || (second.dead && !holeSeen);
         if (game.magenta.points + game.cyan.points != meals) {
             meals = game.magenta.points + game.cyan.points;
-            lastMeal = ticks;
+            lastMeal = ticks, foodSeen = false;
         }
         long hunger = ticks - lastMeal;
         outcome.longestHunger = std::max(outcome.longestHunger, hunger);
-        if (hunger == hungerLimit && foodWithinReach(game)) outcome.circled = true;
+        // Looked at every 100 ticks of a stretch without a meal: was there food to be had?
+        if (hunger % 100 == 0 && !foodSeen) foodSeen = foodWithinReach(game);
+        if (hunger >= hungerLimit && foodSeen) outcome.circled = true;
     }
     outcome.ticks = ticks;
     outcome.cutOff = ticks == tickLimit;
@@ -221,7 +227,7 @@ void report(const Match& match, const std::vector<RoundOutcome>& outcomes, int i
     std::printf("\n");
     reportSide(match.first.name(), first, rounds, rounds - draws, alone);
     if (!alone) reportSide(match.second.name(), second, rounds, rounds - draws, false);
-    std::printf("  rounds with %ld ticks in which neither worm ate while food could be reached: "
+    std::printf("  rounds with %ld ticks in which neither worm ate though food could be had: "
                 "%ld of %ld; longest time without a meal %ld ticks\n",
                 hungerLimit, circled, rounds, longestHunger);
 }

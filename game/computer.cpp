@@ -15,7 +15,8 @@ constexpr int cellCount = fieldSize * fieldSize;
 constexpr int never = INT_MAX / 2; // a key no step reaches
 constexpr int ringSize = 512;      // a worm's cells, tail first, in a ring
 constexpr int own = 0, rival = 1;
-constexpr int ownDeath = -100000; // worse than anything else that can happen to the own worm
+constexpr int holeScatterTicks = 55; // the closing hole drops poop from its last 50 ticks on
+constexpr int ownDeath = -100000;    // worse than anything else that can happen to the own worm
 
 // What sets the levels of play apart.
 struct LevelOfPlay {
@@ -26,14 +27,14 @@ struct LevelOfPlay {
     bool rivalry;      // it counts the cells and food the other worm reaches first as that worm's
     bool roomSense;    // it keeps out of room too small for its length
     bool rotSense;     // it minds that the item rots and the hole closes
-    bool byEye;        // it judges how near food is by the look of it, not by the way there
+    bool byEye;        // it goes for the item only, judging how near by the look, not the way
     int holeMargin;    // lead over a worm still eating that makes the hole worth it
 };
 const LevelOfPlay levelsOfPlay[fullStrength + 1] = {
     {},
-    {1, 0, 20, 25, false, false, false, true, 99}, // 1: towards the food it sees, late
+    {1, 0, 16, 25, false, false, false, true, 99}, // 1: towards the item it sees, late
     {1, 0, 8, 18, false, true, false, false, 0},
-    {1, 0, 8, 18, true, true, false, false, 0},
+    {1, 0, 10, 22, true, true, false, false, 0},
     {2, 3, 6, 12, true, true, true, false, 2},
     {4, 6, 0, 0, true, true, true, false, 3}, // 5: full strength
 };
@@ -49,7 +50,7 @@ struct SimWorm {
     bool crawling = false; // steered, alive and out of the hole: it takes steps
     bool dead = false, inHole = false;
     int head = 0, dx = 0, dy = 0;
-    int points = 10, eaten = 0;
+    int points = startPoints, eaten = 0;
     bool maxPace = false;
     int poopDue = 0;
     int nextKey = 0; // the key of its next step
@@ -201,11 +202,15 @@ int targetWorth(const Sim& sim, const Plan& plan, int cell, int steps, int key) 
                 std::abs(cell / fieldSize - head / fieldSize);
     }
     if (cell == sim.holeCell && isHole(code))
-        return plan.holeWanted && key < sim.itemCloseKey ? nearer(2000, steps) : 0;
+        // Its last 50 ticks scatter poop that may fall in the way: in before them, or not at all.
+        return plan.holeWanted && key < sim.itemCloseKey - 2 * holeScatterTicks
+                   ? nearer(2000, steps)
+                   : 0;
     if (!isFood(code)) return 0;
     // Food the level put there does not rot; but a hungry worm may have waited by it for long,
     // out of a pocket too small for it: it goes for the item instead.
-    if (cell != sim.itemCell) return plan.hungry ? 0 : nearer(85, steps);
+    // Judging by eye, it minds only the item that comes and goes.
+    if (cell != sim.itemCell) return plan.hungry || plan.level->byEye ? 0 : nearer(85, steps);
     if (!plan.itemNoticed || key >= sim.itemCloseKey) return 0;
     return nearer(99, steps);
 }
@@ -385,7 +390,7 @@ int lookAhead(const Sim& sim, const Plan& plan, int decisions, int alpha, int be
 // The worth of the own worm's step `d`: steps of the other worm that come before it are taken
 // knowing it, as the worst for the own worm.
 int worthOfStep(const Sim& sim, const Plan& plan, int d, int decisions, int alpha) {
-    if (nextMover(sim) == rival) {
+    if (nextMover(sim) == rival && !plan.hungry) {
         int worst = INT_MAX;
         for (int e : moveOrder) {
             if (reverses(sim.worms[rival], e)) continue;
@@ -549,8 +554,8 @@ Direction computerDirection(const Game& game, const Worm& w, ComputerMind& mind)
     const SimWorm& other = sim.worms[rival];
     int apart = std::abs(sim.worms[own].head % fieldSize - other.head % fieldSize) +
                 std::abs(sim.worms[own].head / fieldSize - other.head / fieldSize);
-    // Hungry, it stops weighing the other worm's replies: two worms that keep each other in
-    // check beside the food eat nothing.
+    // Hungry, it stops weighing the other worm's replies (and a step it takes first in the
+    // tick): two worms that keep each other in check beside the food eat nothing.
     int decisions =
         other.crawling && apart <= level.nearHeads && !plan.hungry ? level.lookAhead : 1;
     int positions = 0;
