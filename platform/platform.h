@@ -83,6 +83,10 @@ void pasteTile(int x, int y, const TileImage& image);
 void pasteTileXor(int x, int y, const TileImage& image);
 void setPaletteEntry(int attribute, int colour);
 void resetPalette();
+// The picture a desktop shows for the program's window, in its task bar and switchers: screen
+// attributes, and iconClear where the desktop shows through. Given before setGraphicsMode().
+constexpr std::uint8_t iconClear = 16;
+void setWindowIcon(const TileImage& icon);
 
 // Keyboard. A key without a character arrives as CHR 0 followed by its scan code.
 std::string pollKey();
