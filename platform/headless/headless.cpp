@@ -36,6 +36,7 @@ struct Headless {
     std::vector<HeadlessFrame> waitFrames;
     HeadlessKeyboardIdle keyboardIdle;
     std::string exitMessage;
+    bool closed = false; // headlessCloseWindow
 };
 
 Headless& world() {
@@ -121,6 +122,7 @@ void headlessReset(const HeadlessOptions& options) {
     world().options = options;
     screen::reset();
     core::reset();
+    files::allowWrites();
     input::reset();
     music::logTextsInto(&world().musicTexts);
     std::string tail;
@@ -147,6 +149,11 @@ void headlessMouse(const MouseEvent& event, long atPoll) {
 
 void headlessType(const std::string& characters, long atPoll) {
     for (char c : characters) headlessKey(std::string(1, c), atPoll);
+}
+
+void headlessCloseWindow() {
+    world().closed = true;
+    throw ProgramExit{0, ""};
 }
 
 long headlessPollCount() {
@@ -239,6 +246,10 @@ void platformStart(int argc, char** argv, const std::string&) {
 
 int platformFinish(const ProgramExit& end) {
     world().exitMessage = end.message;
+    if (world().closed) {
+        std::string kept = files::endWrites();
+        if (!kept.empty()) world().warnings.push_back(kept);
+    }
     return end.status;
 }
 
