@@ -16,6 +16,19 @@ bool readComputerWorms(Settings& settings) {
     settings.computerCyan = value != ":1";
     return true;
 }
+
+// /V:1 (gentlest) to /V:5 (full strength): the computer's level of play, beside /T. Written once,
+// one digit and nothing but that digit after it.
+bool readComputerLevel(Settings& settings) {
+    const std::string& text = settings.commandText;
+    if (countOccurrences(text, "/V") != 1 || countOccurrences(text, "/T") == 0) return false;
+    std::string value = text.substr(text.find("/V") + 2);
+    size_t digits = value.find_first_not_of("0123456789", 1);
+    value = value.substr(0, digits);
+    if (value.size() != 2 || value[0] != ':' || value[1] < '1' || value[1] > '5') return false;
+    settings.computerLevel = std::int16_t(value[1] - '0');
+    return true;
+}
 } // namespace
 
 bool readCommandLine(Game& game) {
@@ -42,6 +55,7 @@ bool readCommandLine(Game& game) {
         if (countOccurrences(text, "/N:") == 0) understood = true;
         if (!readComputerWorms(game.settings)) understood = false;
     }
+    if (countOccurrences(text, "/V") > 0 && !readComputerLevel(game.settings)) understood = false;
     if (!understood) showHelp();
     return understood;
 }
