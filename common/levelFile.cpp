@@ -2,9 +2,9 @@
 
 #include "platform.h"
 
-LevelFile readLevelFile(const std::string& fileName) {
+namespace {
+LevelFile readOpenLevel() {
     LevelFile level;
-    openForReading(fileName);
     try {
         for (auto& row : level.levelRows) row = readTextItem();
         level.levelTitle = readTextItem();
@@ -14,6 +14,17 @@ LevelFile readLevelFile(const std::string& fileName) {
     }
     closeAllFiles();
     return level;
+}
+} // namespace
+
+LevelFile readLevelFile(const std::string& fileName) {
+    openForReading(fileName);
+    return readOpenLevel();
+}
+
+LevelFile readLevelBytes(const std::string& fileName, const std::string& bytes) {
+    openBytesForReading(fileName, bytes);
+    return readOpenLevel();
 }
 
 bool levelRowsValid(const LevelFile& level) {

@@ -15,6 +15,8 @@ struct LevelFile {
 
 // Reads the 25 items of the file. A missing file or one of fewer items throws FileFailure.
 LevelFile readLevelFile(const std::string& fileName);
+// The same reading of a level file's bytes that came from elsewhere, `fileName` naming them.
+LevelFile readLevelBytes(const std::string& fileName, const std::string& bytes);
 // True when every row is exactly 24 characters long; nothing else is checked.
 bool levelRowsValid(const LevelFile& level);
 // What is wrong with the rows ("row 7 has 23 characters"), or "" when they are valid.

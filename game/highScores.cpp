@@ -62,7 +62,7 @@ std::string storableName(const std::string& typed) {
     return name.empty() ? "ei kukaan" : name;
 }
 
-void offerHighScore(const Game& game, HighScoreTable& table, const Worm& worm, int total) {
+void offerHighScore(Game& game, HighScoreTable& table, const Worm& worm, int total) {
     if (!worm.dead || steeredByComputer(game, worm)) return; // no name, no entry for the computer
     int place = 0;
     for (int i = 5; i >= 1; --i)
@@ -80,7 +80,7 @@ void offerHighScore(const Game& game, HighScoreTable& table, const Worm& worm, i
     newLine();
     moveTextCursor(promptRow + 1, 30);
     setTextColor(15);
-    std::string name = readKeyboardLine();
+    std::string name = nameForTable(game, worm);
     moveTextCursor(promptRow, 30);
     printText(std::string(40, ' '));
     newLine();

@@ -23,6 +23,6 @@ struct HighScoreTable {
 HighScoreTable loadHighScores();
 void saveHighScores(const HighScoreTable& table);
 void showHighScores(const Game& game, const HighScoreTable& table);
-void offerHighScore(const Game& game, HighScoreTable& table, const Worm& worm, int total);
+void offerHighScore(Game& game, HighScoreTable& table, const Worm& worm, int total);
 // A typed name as the line format can carry it back as one name.
 std::string storableName(const std::string& typed);

@@ -74,6 +74,7 @@ AfterRound endRound(Game& game) {
         offerHighScore(game, table, game.magenta, magentaTotal);
     }
     saveHighScores(table);
+    if (networkPlay(game)) return answerRoundEndOverNetwork(game);
     for (;;) {
         std::string key = waitKeyOrDemoPause(game);
         if (key == keyEscape) {

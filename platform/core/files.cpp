@@ -361,6 +361,15 @@ void openForReading(const std::string& name) {
     channel() = Channel{Mode::Reading, name, std::move(bytes), 0, 0};
 }
 
+std::string readFileBytes(const std::string& name) {
+    openForReading(name);
+    return std::exchange(channel(), Channel{}).data;
+}
+
+void openBytesForReading(const std::string& name, const std::string& bytes) {
+    channel() = Channel{Mode::Reading, name, bytes, 0, 0};
+}
+
 void checkWritable(const std::string& name) {
     writeTarget(name);
 }

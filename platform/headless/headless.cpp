@@ -5,9 +5,11 @@
 #include "../core/host.h"
 #include "../core/input.h"
 #include "../core/screen.h"
+#include "machine.h"
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <numeric>
 
 namespace {
@@ -38,9 +40,11 @@ struct Headless {
     std::string exitMessage;
 };
 
+thread_local Headless* threadWorld = nullptr;
+
 Headless& world() {
     static Headless instance;
-    return instance;
+    return threadWorld ? *threadWorld : instance;
 }
 
 int bufferedKeys() {
@@ -89,6 +93,31 @@ void recordWaitScreen() {
     if (w.options.keepWaitFrames) w.waitFrames.push_back(headlessShownFrame());
 }
 } // namespace
+
+// The backend of one machine, for the length of its thread.
+struct OwnBackend {
+    Headless world;
+    core::State core;
+    std::unique_ptr<screen::State> screen = std::make_unique<screen::State>();
+    OwnBackend() {
+        threadWorld = &world;
+        core::useThreadState(&core);
+        screen::useThreadState(screen.get());
+    }
+    ~OwnBackend() {
+        threadWorld = nullptr;
+        core::useThreadState(nullptr);
+        screen::useThreadState(nullptr);
+    }
+};
+
+void headless::becomeMachine() {
+    thread_local OwnBackend own;
+}
+
+double& headless::clock() {
+    return world().clock;
+}
 
 HeadlessFrame headlessShownFrame() {
     HeadlessFrame frame;
