@@ -15,7 +15,7 @@ constexpr long checkEveryTicks = 16;
 
 struct Lockstep {
     int inputDelay = 1;
-    std::vector<TickKeys> own, peer; // by tick, from tick 0
+    std::vector<TickKeys> own, peer;                              // by tick, from tick 0
     std::map<std::uint32_t, std::uint64_t> ownChecks, peerChecks; // not yet compared
     long lastPeerCheck = -1; // checks come in rising order of ticks
     long disagreedAt = -1;   // the first tick whose hashes differ

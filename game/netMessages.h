@@ -36,14 +36,14 @@ using TickKeys = std::array<NetDirection, keyReadsPerTick>;
 struct NetMessage {
     NetKind kind = NetKind::hello;
     std::uint16_t version = networkProtocolVersion; // hello
-    NetSide side = NetSide::host;                    // hello; name: whose worm
-    std::uint32_t number = 0;  // ping, pong: the stamp; keys, check: the tick; bye: the tick
-    TickKeys keys{};           // keys
-    std::uint64_t hash = 0;    // check
-    double seed = 0;           // round: what the random numbers are seeded with
+    NetSide side = NetSide::host;                   // hello; name: whose worm
+    std::uint32_t number = 0; // ping, pong: the stamp; keys, check: the tick; bye: the tick
+    TickKeys keys{};          // keys
+    std::uint64_t hash = 0;   // check
+    double seed = 0;          // round: what the random numbers are seeded with
     std::int16_t speedPercent = 100, inputDelay = 1, magentaScore = 0, cyanScore = 0; // round
-    std::string levelBytes;    // round: the level file as the host read it
-    std::string name;          // name
+    std::string levelBytes;               // round: the level file as the host read it
+    std::string name;                     // name
     ByeReason reason = ByeReason::escape; // bye
 };
 

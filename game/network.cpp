@@ -118,9 +118,13 @@ double measureRoundTrip(Game& game) {
 void startRound(Game& game, double seed, int inputDelay) {
     seedRandom(seed);
     for (const NetMessage& first : startLockstep(game.net.lockstep, inputDelay)) send(first);
+    std::string trip =
+        isHost(game)
+            ? ", round trip " + std::to_string(int(std::lround(game.net.roundTripSeconds * 1000))) +
+                  " ms"
+            : "";
     printWarning("vorpelix: the round on '" + game.level.levelTitle + "', input delay " +
-                 std::to_string(inputDelay) + " ticks, round trip " +
-                 std::to_string(int(std::lround(game.net.roundTripSeconds * 1000))) + " ms");
+                 std::to_string(inputDelay) + " ticks" + trip);
 }
 
 void sendRound(Game& game) {
@@ -176,13 +180,12 @@ template <typename Hash> void mix(Hash& hash, std::int64_t value) {
 }
 
 void mixWorm(std::uint64_t& h, const Worm& w) {
-    for (std::int64_t v : {std::int64_t(w.code), std::int64_t(w.headX), std::int64_t(w.headY),
-                           std::int64_t(w.dx), std::int64_t(w.dy), std::int64_t(w.facing),
-                           std::int64_t(w.writeIndex), std::int64_t(w.points),
-                           std::int64_t(w.eatenCount), std::int64_t(w.maxPace),
-                           std::int64_t(w.stepCountdown), std::int64_t(w.poopCountdown),
-                           std::int64_t(w.turned), std::int64_t(w.dead),
-                           std::int64_t(w.holeState)})
+    for (std::int64_t v :
+         {std::int64_t(w.code), std::int64_t(w.headX), std::int64_t(w.headY), std::int64_t(w.dx),
+          std::int64_t(w.dy), std::int64_t(w.facing), std::int64_t(w.writeIndex),
+          std::int64_t(w.points), std::int64_t(w.eatenCount), std::int64_t(w.maxPace),
+          std::int64_t(w.stepCountdown), std::int64_t(w.poopCountdown), std::int64_t(w.turned),
+          std::int64_t(w.dead), std::int64_t(w.holeState)})
         mix(h, v);
     for (int i = 0; i <= trailLength; ++i) mix(h, w.trailX[i] * 65536 + w.trailY[i]);
     for (char c : w.pendingKey) mix(h, c);
@@ -216,10 +219,10 @@ bool connectPeer(Game& game) {
         failProgram("vorpelix: cannot " +
                     (isHost(game) ? "wait on UDP port " + port : "join " + s.peerAddress) + ": " +
                     why);
-    printWarning(isHost(game) ? "vorpelix: waiting for the other player on UDP port " + port +
-                                    " (ESC gives up)"
-                              : "vorpelix: joining " + s.peerAddress + " on UDP port " + port +
-                                    " (ESC gives up)");
+    printWarning(
+        isHost(game)
+            ? "vorpelix: waiting for the other player on UDP port " + port + " (ESC gives up)"
+            : "vorpelix: joining " + s.peerAddress + " on UDP port " + port + " (ESC gives up)");
     prepareScreen(); // the window, which takes the ESC
     while (linkState() == LinkState::waiting) {
         if (pollKey() == keyEscape) {
@@ -267,7 +270,9 @@ BothKeys exchangeTickKeys(Game& game) {
     send(stampOwnKeys(lockstep, mine));
     if (tick % checkEveryTicks == 0) send(checkState(lockstep, tick, roundStateHash(game)));
     if (lockstep.disagreedAt >= 0) disagree(lockstep.disagreedAt);
-    while (!peerKeysArrived(lockstep, tick)) pump(game, pumpSeconds);
+    // While ticks run, only keys and checks may come: names and answers come after the round.
+    while (!peerKeysArrived(lockstep, tick) && game.net.inbox.empty()) pump(game, pumpSeconds);
+    if (!game.net.inbox.empty()) awaitMessage(game, NetKind::keys); // refuses it
     const TickKeys& own = lockstep.own[std::size_t(tick)];
     const TickKeys& peer = lockstep.peer[std::size_t(tick)];
     return isHost(game) ? BothKeys{own, peer} : BothKeys{peer, own};

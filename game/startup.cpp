@@ -20,7 +20,8 @@ bool readComputerWorms(Settings& settings) {
 }
 // A port of 1 to 65535 written in digits.
 bool readPort(const std::string& digits, int& port) {
-    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+    if (digits.empty() || digits.size() > 5 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
         return false;
     port = std::stoi(digits);
     return port >= 1 && port <= 65535;
@@ -53,18 +54,18 @@ bool readNetworkPlay(Settings& settings) {
         if (!after.empty() && (after[0] != ':' || !readPort(after.substr(1), settings.port)))
             return false;
         address = address.substr(1, close - 1);
-        settings.peerAddress = address;
+        settings.peerAddress = lowerCase(address);
         return nameOrAddress(address, "0123456789ABCDEF:.");
     }
     if (std::count(address.begin(), address.end(), ':') >= 2) { // a bare IPv6 address
-        settings.peerAddress = address;
+        settings.peerAddress = lowerCase(address);
         return nameOrAddress(address, "0123456789ABCDEF:.");
     }
     if (size_t colon = address.find(':'); colon != std::string::npos) {
         if (!readPort(address.substr(colon + 1), settings.port)) return false;
         address = address.substr(0, colon);
     }
-    settings.peerAddress = address;
+    settings.peerAddress = lowerCase(address);
     return nameOrAddress(address, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-.");
 }
 

@@ -80,7 +80,7 @@ constexpr int keyBufferSize = 32;
 struct HeadlessLink {
     double delaySeconds = 0.05; // one way
     double jitterSeconds = 0.01;
-    double lossShare = 0;       // of the messages, each lost before a resend
+    double lossShare = 0; // of the messages, each lost before a resend
     double resendSeconds = 0.2;
     unsigned seed = 1;
     // May change each message on its way; `from` is the machine's number.

@@ -179,8 +179,10 @@ void linkSend(const std::string& message) {
     std::string bytes = message;
     if (m.link.tamper) m.link.tamper(self, bytes);
     std::uniform_real_distribution<double> share(0, 1);
-    double arrival = headless::clock() + m.link.delaySeconds + m.link.jitterSeconds * share(m.chance);
-    while (m.link.lossShare > 0 && share(m.chance) < m.link.lossShare) arrival += m.link.resendSeconds;
+    double arrival =
+        headless::clock() + m.link.delaySeconds + m.link.jitterSeconds * share(m.chance);
+    while (m.link.lossShare > 0 && share(m.chance) < m.link.lossShare)
+        arrival += m.link.resendSeconds;
     arrival = std::max(arrival, to.lastArrival); // in order, as the real link delivers
     to.lastArrival = arrival;
     to.incoming.push_back({arrival, std::move(bytes)});

@@ -60,11 +60,10 @@ void disconnected(ENetEvent& event) {
     bool never = net.state == LinkState::waiting;
     net.peer = nullptr;
     net.state = LinkState::gone;
-    net.goneReason = event.data == closedByPlayer ? "it closed the link"
-                      : event.data == refusedSecond
-                          ? "it has another player already"
-                      : never ? "nobody answers at " + net.joined
-                              : "no word from it for 5 seconds";
+    net.goneReason = event.data == closedByPlayer  ? "it closed the link"
+                     : event.data == refusedSecond ? "it has another player already"
+                     : never                       ? "nobody answers at " + net.joined
+                                                   : "no word from it for 5 seconds";
 }
 
 // Handles what ENet brings within `milliseconds`, until a message has come.
@@ -81,7 +80,7 @@ void service(enet_uint32 milliseconds) {
         if (event.type == ENET_EVENT_TYPE_RECEIVE) {
             if (event.peer == net.peer)
                 net.received.emplace_back(reinterpret_cast<const char*>(event.packet->data),
-                                           event.packet->dataLength);
+                                          event.packet->dataLength);
             enet_packet_destroy(event.packet);
             if (!net.received.empty()) return;
         }
@@ -165,8 +164,10 @@ void linkClose() {
         auto deadline = Clock::now() + std::chrono::milliseconds(500);
         ENetEvent event;
         while (Clock::now() < deadline && enet_host_service(net.host, &event, 20) >= 0)
-            if (event.type == ENET_EVENT_TYPE_DISCONNECT) break;
-            else if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+            if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+                break;
+            else if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                enet_packet_destroy(event.packet);
     }
     enet_host_destroy(net.host);
     net.host = nullptr;
