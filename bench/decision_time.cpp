@@ -29,10 +29,6 @@ std::array<std::string, fieldSize> crowdedLevel(std::mt19937& chance) {
     return rows;
 }
 
-bool decidesNow(const Worm& w) {
-    return !w.dead && w.holeState == crawling && (w.stepCountdown == 1 || (w.dx == 0 && w.dy == 0));
-}
-
 // Plays one round, timing every decision before the tick makes it; returns the ticks played.
 constexpr int repeats = 5;
 
@@ -44,7 +40,7 @@ long timeRound(const std::array<std::string, fieldSize>& rows, double seed, long
     long ticks = 0;
     for (; ticks < tickLimit && !roundOver(game); ++ticks) {
         for (const Worm* w : {&game.magenta, &game.cyan}) {
-            if (!decidesNow(*w)) continue;
+            if (!decidesThisTick(*w)) continue;
             const Worm& other = w == &game.magenta ? game.cyan : game.magenta;
             // The fastest of a few runs of the same decision: the machine's own interruptions
             // (other processes, the scheduler) are not the decision's time.

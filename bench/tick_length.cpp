@@ -56,9 +56,7 @@ void startRound(Game& game, int speed) {
 }
 
 bool safeCell(const Game& game, int x, int y) {
-    if (x < 0 || y < 0 || x >= fieldSize || y >= fieldSize) return false;
-    std::int16_t code = cellAt(game.playfield, x, y);
-    return code == Empty || (code >= Food1 && code <= Hole);
+    return !killsOnEntry(game.playfield, x, y);
 }
 
 // Keeps a worm crawling as a player would: straight on while it can, else a turn to a free cell.

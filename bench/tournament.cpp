@@ -30,7 +30,7 @@ struct Tally {
 
 // The baseline player: towards the item, and only the very next step is checked.
 void pressBaselineKey(const Game& game, const Worm& w) {
-    if (w.dead || w.holeState != crawling || (w.stepCountdown != 1 && (w.dx || w.dy))) return;
+    if (!decidesThisTick(w)) return;
     const int dirs[4][2] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
     const std::string magentaKeys[4] = {"w", "a", "d", "z"};
     const std::string cyanKeys[4] = {keyUp, keyLeft, keyRight, keyDown};
@@ -46,15 +46,10 @@ void pressBaselineKey(const Game& game, const Worm& w) {
     headlessKey(w.code == MagentaWorm ? magentaKeys[best] : cyanKeys[best], headlessPollCount());
 }
 
-int result(const Worm& w) {
-    int round = w.points - 10;
-    return w.dead ? round / 2 : round;
-}
-
 void count(WormTally& t, const Worm& w, bool diedBeforeHole, bool won) {
     ++t.rounds;
     t.wins += won;
-    t.eaten += w.points - 10;
+    t.eaten += roundPoints(w);
     t.deathsBeforeHole += diedBeforeHole;
     t.throughHole += w.holeState == throughHole;
 }
@@ -72,13 +67,12 @@ void playRound(Tally& tally, const LevelFile& level, double seed, Pairing pairin
     Worm& theirs = computerMagenta ? game.cyan : game.magenta;
     bool alone = pairing == Pairing::ComputerAlone;
     bool holeSeen = false, mineBeforeHole = false, theirsBeforeHole = false;
-    auto out = [](const Worm& w) { return w.dead || w.holeState == throughHole; };
     long ticks = 0;
-    for (; ticks < tickLimit && !(out(mine) && (alone || out(theirs))); ++ticks) {
+    for (; ticks < tickLimit && !(wormOut(mine) && (alone || wormOut(theirs))); ++ticks) {
         if (pairing == Pairing::ComputerAgainstBaseline) pressBaselineKey(game, theirs);
         playTick(game);
         holeSeen = holeSeen ||
-                   cellAt(game.playfield, game.item.currentItemX, game.item.currentItemY) == Hole ||
+                   isHole(cellAt(game.playfield, game.item.currentItemX, game.item.currentItemY)) ||
                    game.magenta.holeState || game.cyan.holeState;
         // A worm that dies in the tick in which the hole comes has seen it come.
         mineBeforeHole = mineBeforeHole || (mine.dead && !holeSeen);
@@ -87,7 +81,7 @@ void playRound(Tally& tally, const LevelFile& level, double seed, Pairing pairin
     ++tally.rounds;
     tally.ticks += ticks;
     tally.cutOff += ticks == tickLimit;
-    int myResult = result(mine), theirResult = result(theirs);
+    int myResult = roundScore(mine), theirResult = roundScore(theirs);
     tally.draws += !alone && myResult == theirResult;
     count(tally.computer, mine, mineBeforeHole, myResult > theirResult);
     if (!alone) count(tally.opponent, theirs, theirsBeforeHole, theirResult > myResult);

@@ -26,37 +26,15 @@ struct Reach {
 
 using StepCounts = std::array<std::int16_t, cellCount>; // -1 where unreachable
 
-bool inField(int x, int y) {
-    return x >= 0 && y >= 0 && x < fieldSize && y < fieldSize;
-}
-
-bool isFood(std::int16_t code) {
-    return code >= Food1 && code <= Food4;
-}
-
-int trailAt(int index) {
-    return index < 1 ? index + trailLength : index;
-}
-
-// Cell of the body part `age` steps away from the tail (0 is the tail), or -1.
-int bodyCell(const Worm& w, int length, int age) {
-    int i = trailAt(w.writeIndex - length + age);
-    if (w.trailX[i] < 0 || w.trailY[i] < 0) return -1;
-    return w.trailY[i] * fieldSize + w.trailX[i];
-}
-
-int wormLength(const Worm& w) {
-    return std::min(w.points / 2, int(trailLength)) - 1;
-}
-
 // The own body opens behind the tail as the worm moves; the poop that it still owes stays.
 void openOwnBody(Openings& open, const Playfield& playfield, const Worm& own) {
-    int length = wormLength(own);
-    int poopAge = own.poopCountdown >= 2 ? own.poopCountdown - 2 : -1;
-    for (int age = 0; age < length; ++age) {
-        int cell = bodyCell(own, length, age);
-        if (cell < 0 || playfield.cells[cell] != own.code) continue;
-        open.from[cell] = age == poopAge ? never : std::int16_t(age + 2);
+    int poopAge = poopPartAge(own);
+    for (int age = 0; age < bodyLength(own); ++age) {
+        int i = bodyPartIndex(own, age);
+        if (own.trailX[i] < 0 || own.trailY[i] < 0) continue;
+        int cell = own.trailY[i] * fieldSize + own.trailX[i];
+        if (playfield.cells[cell] != own.code) continue;
+        open.from[cell] = age == poopAge ? never : std::int16_t(bodyPartFreeFrom(age));
     }
 }
 
@@ -64,7 +42,7 @@ Openings openings(const Playfield& playfield, const Worm& own, bool holeWanted) 
     Openings open;
     for (int i = 0; i < cellCount; ++i) {
         std::int16_t code = playfield.cells[i];
-        open.from[i] = code == Empty || isFood(code) || (holeWanted && code == Hole) ? 0 : never;
+        open.from[i] = code == Empty || isFood(code) || (holeWanted && isHole(code)) ? 0 : never;
     }
     openOwnBody(open, playfield, own);
     return open;
@@ -80,7 +58,7 @@ struct Targets {
 };
 
 bool isTarget(const Targets& targets, int cell, std::int16_t code, int steps) {
-    if (!isFood(code) && !(targets.hole && code == Hole)) return false;
+    if (!isFood(code) && !(targets.hole && isHole(code))) return false;
     return cell != targets.itemCell || steps * stepTicks(0) < targets.itemTimer;
 }
 
@@ -104,10 +82,10 @@ Reach search(const Playfield& playfield, const Openings& open, int first, int fi
     while (head < tail) {
         int cell = queue[head++];
         std::int16_t code = playfield.cells[cell];
-        if (code == Hole) reach.holeInIt = true;
+        if (isHole(code)) reach.holeInIt = true;
         if (targets && reach.targetSteps < 0 && isTarget(*targets, cell, code, steps[cell]))
             reach.targetSteps = steps[cell];
-        if (code == Hole) continue; // a worm that enters it goes no further
+        if (isHole(code)) continue; // a worm that enters it goes no further
         int x = cell % fieldSize, y = cell / fieldSize;
         const int next[4][2] = {{x, y - 1}, {x - 1, y}, {x + 1, y}, {x, y + 1}};
         for (const auto& n : next) {
@@ -128,15 +106,10 @@ bool inPlay(const Worm& w) {
     return !w.dead && w.holeState == crawling && (w.dx != 0 || w.dy != 0);
 }
 
-int roundResult(const Worm& w) {
-    int round = w.points - 10;
-    return w.dead ? round / 2 : round;
-}
-
 // The hole ends the worm's round with what it has: worth it once that is at least what the
 // other worm has now (a dead worm's result halved).
 bool holeWorthIt(const Worm& own, const Worm& other) {
-    return own.points - 10 >= roundResult(other);
+    return roundPoints(own) >= roundScore(other);
 }
 
 // Where the other worm can be how soon, if it is on its way at all.
@@ -179,10 +152,9 @@ bool better(const Choice& a, const Choice& b) {
 }
 } // namespace
 
-bool killsOnEntry(const Playfield& playfield, int x, int y) {
-    if (!inField(x, y)) return true;
-    std::int16_t code = cellAt(playfield, x, y);
-    return (code >= MagentaWorm && code <= Wall) || code == Poop;
+bool decidesThisTick(const Worm& w) {
+    bool standing = w.dx == 0 && w.dy == 0;
+    return !w.dead && w.holeState == crawling && (standing || w.stepCountdown == 1);
 }
 
 Direction computerDirection(const Playfield& playfield, const Worm& own, const Worm& other,
@@ -197,7 +169,6 @@ Direction computerDirection(const Playfield& playfield, const Worm& own, const W
     StepCounts steps;
     const Direction all[4] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
     Openings open = openings(playfield, own, targets.hole);
-    int length = wormLength(own);
     Choice choices[4];
     int count = 0, mostRoom = 0;
     for (const Direction& d : all) {
@@ -209,12 +180,12 @@ Direction computerDirection(const Playfield& playfield, const Worm& own, const W
         c.safe = !killsOnEntry(playfield, x, y);
         if (!c.safe) continue;
         c.nearHead = nearOtherHead(other, x, y);
-        c.leavesTooSoon = !targets.hole && cellAt(playfield, x, y) == Hole;
+        c.leavesTooSoon = !targets.hole && isHole(cellAt(playfield, x, y));
         if (c.leavesTooSoon) continue;
         c.reach = search(playfield, open, y * fieldSize + x, 1, &targets, steps);
         mostRoom = std::max(mostRoom, c.reach.holeInIt ? cellCount : c.reach.room);
     }
-    int need = std::min(mostRoom, 3 * length + 8);
+    int need = std::min(mostRoom, 3 * bodyLength(own) + 8);
     for (int i = 0; i < count; ++i)
         choices[i].roomy = choices[i].reach.holeInIt || choices[i].reach.room >= need;
     const Choice* best = &choices[0];

@@ -13,6 +13,6 @@ struct Direction {
 Direction computerDirection(const Playfield& playfield, const Worm& own, const Worm& other,
                             const ItemState& item);
 
-// True when a worm's head entering (x, y) dies in that step: off the playfield, into a wall, a
-// worm (the tails included, which move only after the head) or poop.
-bool killsOnEntry(const Playfield& playfield, int x, int y);
+// A player decides once for each step: in the tick in which the worm steps, or while it still
+// stands; never once it is dead or sinking.
+bool decidesThisTick(const Worm& w);

@@ -5,6 +5,8 @@
 #include "levelFile.h"
 #include "lockstep.h"
 #include "platform.h"
+#include "rules.h"
+#include "sounds.h"
 #include "tileBank.h"
 
 #include <array>
@@ -13,8 +15,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-constexpr int trailLength = 500;
 
 // Which way a worm's head looks; a step up or down keeps it.
 enum Facing : std::int16_t { facingLeft = 1, facingRight = 2 };
@@ -31,7 +31,7 @@ struct Worm {
     Facing facing = facingRight;
     std::array<std::int16_t, trailLength + 1> trailX{}, trailY{}; // entries 1..500
     std::int16_t writeIndex = 2;
-    std::int16_t points = 10;
+    std::int16_t points = startPoints;
     std::int16_t eatenCount = 0;
     bool maxPace = false;
     std::int16_t stepCountdown = 1;
@@ -69,24 +69,6 @@ struct NetPlay {
     std::deque<NetMessage> inbox; // messages that wait for the part of the game that takes them
     double roundTripSeconds = 0;  // measured by the host before the round
 };
-
-// The sound effects that events of play ask for, by their numbers.
-enum SoundEffect : std::int16_t {
-    noSound = 0,
-    soundFood1 = 1, // ... soundFood1 + 3 for Food4
-    soundPoop = 5,  // a worm dies, a worm drops a poop, the item rots into poop
-    soundItemBlinks = 6,
-    soundHoleAppears = 7,
-    soundWormSinks = 8,
-    soundHoleBlinks = 9,
-    soundHoleDropsPoop = 10,
-};
-const std::string& soundEffectText(SoundEffect effect);
-extern const std::string setUpMusic; // background, legato, tempo 255: for all that follows
-extern const std::string roundEndTune;
-
-// Ticks between two steps of a worm that has eaten `eatenCount` foods (0-69).
-int stepTicks(int eatenCount);
 
 struct Game {
     Settings settings;

@@ -28,7 +28,15 @@ bool findFreeCell(const Playfield& playfield, int& x, int& y) {
     return true;
 }
 
-const Tile itemTiles[] = {tileFood1, tileFood2, tileFood3, tileFood4, tileHole};
+// The index in itemKinds of the next item: food only at first, from the 16th item on the hole
+// too, and from the 26th the hole twice as often as each food.
+int drawKind(int itemsPlaced) {
+    constexpr int kindCount = int(itemKinds.size());
+    int kind = int(foodKindCount * randomFraction());
+    if (itemsPlaced > 15) kind = int(kindCount * randomFraction());
+    if (itemsPlaced > 25) kind = std::min(kindCount - 1, int((kindCount + 1) * randomFraction()));
+    return kind;
+}
 
 void blink(Game& game) {
     ItemState& item = game.item;
@@ -50,13 +58,11 @@ void placeItem(Game& game) {
     game.item.present = findFreeCell(game.playfield, x, y);
     if (!game.item.present) return;
     if (game.item.itemsPlaced < INT16_MAX) ++game.item.itemsPlaced;
-    int kind = 1 + int(4 * randomFraction());
-    if (game.item.itemsPlaced > 15) kind = 1 + int(5 * randomFraction());
-    if (game.item.itemsPlaced > 25) kind = std::min(5, 1 + int(6 * randomFraction()));
-    drawCell(game, x, y, itemTiles[kind - 1]);
-    if (kind == 5) game.pendingSound = soundHoleAppears;
-    setCell(game.playfield, x, y, std::int16_t(kind + 10));
-    game.item.itemTimer = kind == 5 ? 500 : 1000;
+    const ItemKind& kind = itemKinds[drawKind(game.item.itemsPlaced)];
+    drawCell(game, x, y, kind.tile);
+    if (kind.appears != noSound) game.pendingSound = kind.appears;
+    setCell(game.playfield, x, y, kind.code);
+    game.item.itemTimer = kind.timer;
     game.item.currentItemX = std::int16_t(x);
     game.item.currentItemY = std::int16_t(y);
 }
@@ -67,7 +73,7 @@ void tickItem(Game& game) {
     --item.itemTimer;
     blink(game);
     int x = item.currentItemX, y = item.currentItemY, timer = item.itemTimer;
-    bool hole = cellAt(game.playfield, x, y) == Hole;
+    bool hole = isHole(cellAt(game.playfield, x, y));
     if (hole && timer == 100) game.pendingSound = soundHoleBlinks;
     if (hole && (timer == 50 || timer == 40 || timer == 30 || timer == 20 || timer == 10))
         dropRandomPoop(game);

@@ -100,8 +100,7 @@ void playTick(Game& game) {
 }
 
 bool roundOver(const Game& game) {
-    auto out = [](const Worm& w) { return w.dead || w.holeState == throughHole; };
-    return out(game.magenta) && out(game.cyan);
+    return wormOut(game.magenta) && wormOut(game.cyan);
 }
 
 // Mended: a folder the game cannot write, or a missing table, came to light only at the round end,

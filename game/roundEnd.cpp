@@ -22,17 +22,15 @@ void showLevelName(const Game& game) {
     newLine();
 }
 
-void drawWormResult(const Game& game, const Worm& w, int top, int& roundScore) {
+void drawWormResult(const Game& game, const Worm& w, int top) {
     bool magenta = w.code == MagentaWorm;
     drawBox(80, top, 89, top + 59, magenta ? 5 : 3);
     fillBox(80, top, 88, top + 58, magenta ? 13 : 11);
     fillBox(91, top, 139, top + 59, 8);
-    if (w.dead) {
+    if (w.dead)
         pasteTile(100, top + 20, game.bank[tileDeadHead]);
-        roundScore /= 2; // never negative, so this rounds down
-    } else {
+    else
         pasteTile(100, top + 20, game.bank[magenta ? tileMagentaHeadRight : tileCyanHeadRight]);
-    }
 }
 
 void printTotal(const Worm& w, int row, int total) {
@@ -40,11 +38,6 @@ void printTotal(const Worm& w, int row, int total) {
     moveTextCursor(row, 21);
     printNumber(total);
     newLine();
-}
-
-// A running score stays at 32767 instead of turning negative.
-int addScores(int running, int round) {
-    return std::min(running + round, 32767);
 }
 } // namespace
 
@@ -54,13 +47,12 @@ AfterRound endRound(Game& game) {
     if (game.settings.soundEnabled) playMusic(roundEndTune);
     wipePlayfield(game);
     showLevelName(game);
-    int magentaRound = game.magenta.points - 10, cyanRound = game.cyan.points - 10;
-    drawWormResult(game, game.magenta, 40, magentaRound);
-    drawWormResult(game, game.cyan, 120, cyanRound);
+    drawWormResult(game, game.magenta, 40);
+    drawWormResult(game, game.cyan, 120);
     int magentaRunning = 0, cyanRunning = 0;
     readRunningScores(magentaRunning, cyanRunning);
-    int magentaTotal = addScores(magentaRunning, magentaRound);
-    int cyanTotal = addScores(cyanRunning, cyanRound);
+    int magentaTotal = addScores(magentaRunning, roundScore(game.magenta));
+    int cyanTotal = addScores(cyanRunning, roundScore(game.cyan));
     writeRunningScores(game.magenta.dead ? 0 : magentaTotal, game.cyan.dead ? 0 : cyanTotal);
     printTotal(game.magenta, 5, magentaTotal);
     printTotal(game.cyan, 10, cyanTotal);

@@ -42,11 +42,8 @@ std::string keyFor(Direction d, const PlayerKeys& keys) {
     return keys.down;
 }
 
-// One decision per step: in the tick in which the worm steps, or while it still stands.
 void steerByComputer(Game& game, Worm& w, const Worm& other, const PlayerKeys& keys) {
-    if (!steeredByComputer(game, w) || w.dead || w.holeState != crawling) return;
-    bool standing = w.dx == 0 && w.dy == 0;
-    if (!standing && w.stepCountdown != 1) return;
+    if (!steeredByComputer(game, w) || !decidesThisTick(w)) return;
     Direction d = computerDirection(game.playfield, w, other, game.item);
     if (d.dx == 0 && d.dy == 0) return;
     std::string key = keyFor(d, keys);

@@ -18,16 +18,6 @@ CellPosition startOf(const Worm& w) {
     return isMagenta(w) ? magentaStart : cyanStart;
 }
 
-// Half the points, capped so that the tail never reaches past the 500-entry ring: a worm that
-// would grow longer than 499 cells stops growing (its points still count).
-int trailSpan(const Worm& w) {
-    return std::min(w.points / 2, trailLength);
-}
-
-int ringIndex(int index) {
-    return index < 1 ? index + trailLength : index;
-}
-
 void pasteInPanel(const Game& game, const Worm& w) {
     int n = w.eatenCount;
     if (isMagenta(w))
@@ -61,17 +51,18 @@ void eat(Game& game, Worm& w, std::int16_t code) {
     int x = w.headX, y = w.headY;
     bool currentItem =
         game.item.present && x == game.item.currentItemX && y == game.item.currentItemY;
-    if (code == Food3 || code == Food4) w.poopCountdown = 8;
+    const ItemKind& kind = *itemKindOf(code);
+    if (kind.poopAfter) w.poopCountdown = kind.poopAfter;
     // The item may be blinked off right now: put its picture back before taking the icon.
     if (currentItem && game.item.itemTimer <= 100)
         pasteTile(cellLeft(x), cellTop(y), game.bank.blinkImage);
     // Kept: 19 x 19, one pixel short of the tile on the right and at the bottom.
     game.bank.eatenIcon = captureTile(cellLeft(x), cellTop(y), cellLeft(x) + 18, cellTop(y) + 18);
     pasteInPanel(game, w);
-    game.pendingSound = SoundEffect(soundFood1 + code - Food1);
+    game.pendingSound = kind.taken;
     ++w.eatenCount;
     if (w.points < INT16_MAX) ++w.points;
-    if (w.eatenCount == 69) {
+    if (w.eatenCount == foodsToMaxPace) {
         w.maxPace = true;
         w.eatenCount = 0;
         clearPanel(w);
@@ -99,16 +90,20 @@ void moveTail(Game& game, Worm& w) {
     }
 }
 
+void advanceTrail(Worm& w) {
+    if (++w.writeIndex == trailLength + 1) w.writeIndex = 1;
+}
+
 void recordHead(Worm& w) {
     w.trailX[w.writeIndex] = w.headX;
     w.trailY[w.writeIndex] = w.headY;
-    if (++w.writeIndex == trailLength + 1) w.writeIndex = 1;
+    advanceTrail(w);
 }
 
 void sinkStep(Game& game, Worm& w) {
     drawCell(game, w.headX, w.headY, bodyTile(w));
     setCell(game.playfield, w.headX, w.headY, Wall); // solid for the other worm while in use
-    if (++w.writeIndex == trailLength + 1) w.writeIndex = 1;
+    advanceTrail(w);
     int tailIndex = ringIndex(w.writeIndex - trailSpan(w));
     int tx = w.trailX[tailIndex], ty = w.trailY[tailIndex];
     if (tx != -1 && ty != -1) {
@@ -139,7 +134,7 @@ void tickWorm(Game& game, Worm& w) {
     if (w.dx == 0 && w.dy == 0) return; // never steered: neither moves nor counts
     if (--w.stepCountdown > 0) return;
     stepWorm(game, w);
-    w.stepCountdown = w.maxPace ? 5 : stepTicks(w.eatenCount);
+    w.stepCountdown = std::int16_t(nextStepTicks(w));
 }
 
 void stepWorm(Game& game, Worm& w) {
@@ -150,24 +145,24 @@ void stepWorm(Game& game, Worm& w) {
     w.poopCountdown = std::int16_t(std::max(0, w.poopCountdown - 1));
     w.headX = std::int16_t(w.headX + w.dx);
     w.headY = std::int16_t(w.headY + w.dy);
-    if (w.headX < 0 || w.headX >= fieldSize || w.headY < 0 || w.headY >= fieldSize) {
+    if (!inField(w.headX, w.headY)) {
         w.headX = std::int16_t(w.headX - w.dx);
         w.headY = std::int16_t(w.headY - w.dy);
         return killWorm(game, w);
     }
     std::int16_t code = cellAt(game.playfield, w.headX, w.headY);
-    if (code >= 1 && code <= 3) { // the tail moves later in the step, so it is solid too
+    if (isSolid(code)) {
         w.headX = std::int16_t(w.headX - w.dx);
         w.headY = std::int16_t(w.headY - w.dy);
         return killWorm(game, w);
     }
-    if (code == Hole) {
+    if (isHole(code)) {
         w.holeState = sinking;
-        game.pendingSound = soundWormSinks;
+        game.pendingSound = itemKindOf(code)->taken;
         // Mended: the timer was held only from the first sinking step, so a hole entered in its
         // last ticks rotted under the worm and stayed open for good once it had gone in.
         game.item.itemTimer = 1000;
-    } else if (code >= 11 && code <= 19) {
+    } else if (isFood(code)) {
         eat(game, w, code);
     }
     drawCell(game, w.headX, w.headY, headTile(w));
@@ -188,7 +183,7 @@ void killWorm(Game& game, Worm& w) {
     do {
         if (w.trailX[i] != -1 && w.trailY[i] != -1)
             drawCell(game, w.trailX[i], w.trailY[i], tileDeadBody);
-        i = i - 1 == 0 ? trailLength : i - 1;
+        i = ringIndex(i - 1);
         --remaining;
     } while (remaining > 2);
 }

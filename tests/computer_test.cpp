@@ -223,14 +223,6 @@ TEST_F(ComputerChoice, ItTakesTheHoleOnlyWhenItsResultIsNoWorseThanTheOthers) {
     }
 }
 
-// The computer's choice is never a cell that kills when one that does not was open, judged by
-// the game's own rules of what kills: off the playfield, a wall, a worm, poop.
-bool kills(const Playfield& p, int x, int y) {
-    if (x < 0 || y < 0 || x >= fieldSize || y >= fieldSize) return true;
-    std::int16_t code = cellAt(p, x, y);
-    return code == MagentaWorm || code == CyanWorm || code == Wall || code == Poop;
-}
-
 std::array<std::string, fieldSize> randomLevel(std::mt19937& chance) {
     const char cells[] = "..........................#%!:1234&&";
     auto rows = levelRows();
@@ -266,12 +258,12 @@ TEST(ComputerProperty, ItNeverTurnsIntoACellThatKillsWhenOneThatDoesNotIsOpen) {
                 bool open = false;
                 for (auto [dx, dy] : {std::pair{0, -1}, {-1, 0}, {1, 0}, {0, 1}})
                     if ((dx != -w->dx || dy != -w->dy) &&
-                        !kills(game.playfield, w->headX + dx, w->headY + dy))
+                        !killsOnEntry(game.playfield, w->headX + dx, w->headY + dy))
                         open = true;
                 ++decisions;
                 squeezes += !open;
                 if (open) {
-                    ASSERT_FALSE(kills(game.playfield, w->headX + d.dx, w->headY + d.dy))
+                    ASSERT_FALSE(killsOnEntry(game.playfield, w->headX + d.dx, w->headY + d.dy))
                         << "round " << round << " tick " << t << " worm " << w->code;
                 }
             }

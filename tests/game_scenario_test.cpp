@@ -5,9 +5,6 @@
 namespace {
 constexpr long later = 1'000'000; // keys scheduled for after the round, taken by a waiting call
 
-const char* deathEffect = "l64o1cdc#<g#gdc#p16cpc#";
-const char* roundEndTune = "o3l64d<bgebgecgec<a>ec<af#>c<af#daf#d<b>f#d<bg>d";
-
 // Both worms crawl off the playfield in the same tick; then ENTER, a second title and ESC.
 void scriptBothDieThenQuit() {
     headlessKey("x", 0);     // ends the title picture
@@ -30,7 +27,8 @@ TEST_F(Scenario, BothWormsDieAtOnceTheGameRestartsWithTheTitleAndEscEndsIt) {
     EXPECT_EQ(folder.read("vorpelix.top"), tableFileBytes(tableOfScores({50, 40, 30, 20, 10})));
     // Two title build-ups, two calibrations and the pause before the results.
     EXPECT_NEAR(headlessClock(), 2 * 1.6 + 2 * 0.1 + 1.5, 1e-6);
-    const std::vector<std::string> expected = {"mbmlt255", deathEffect, roundEndTune, "mbmlt255"};
+    const std::vector<std::string> expected = {setUpMusic, soundEffectText(soundPoop), roundEndTune,
+                                               setUpMusic};
     EXPECT_EQ(headlessMusicTexts(), expected) << "one death effect for two deaths in one tick";
 }
 

@@ -27,7 +27,7 @@ TEST_F(Items, TheFirstFifteenItemsAreFoodAndTheHoleComesLater) {
         for (int i = 1; i <= 40; ++i) {
             std::int16_t code =
                 cellAt(game.playfield, game.item.currentItemX, game.item.currentItemY);
-            ASSERT_TRUE(code >= Food1 && code <= Hole);
+            ASSERT_NE(itemKindOf(code), nullptr) << code;
             (i <= 15 ? holesEarly : holesLate) += code == Hole;
             ASSERT_EQ(game.item.itemTimer, code == Hole ? 500 : 1000);
             setCell(game.playfield, game.item.currentItemX, game.item.currentItemY, Empty);
@@ -73,7 +73,7 @@ TEST_F(Items, AFullPlayfieldPlacesNothingAndTheRoundGoesOn) {
 TEST_F(Items, AnItemBlinksInItsLastHundredTicksThenRotsIntoPoop) {
     start();
     int x = game.item.currentItemX, y = game.item.currentItemY;
-    Tile tile = Tile(tileFood1 + cellAt(game.playfield, x, y) - Food1);
+    Tile tile = itemKindOf(cellAt(game.playfield, x, y))->tile;
     for (int timer = 999; timer >= 101; --timer) {
         tickItem(game);
         ASSERT_TRUE(shows(tile)) << timer;
@@ -84,7 +84,7 @@ TEST_F(Items, AnItemBlinksInItsLastHundredTicksThenRotsIntoPoop) {
             tickItem(game);
             ASSERT_EQ(cellShows(game, x, y, tile), on[phase]) << game.item.itemTimer;
             ASSERT_EQ(cellShows(game, x, y, tileEmpty), !on[phase]) << game.item.itemTimer;
-            if (phase == 0 && tick == 0) { EXPECT_EQ(game.pendingSound, 6); }
+            if (phase == 0 && tick == 0) { EXPECT_EQ(game.pendingSound, soundItemBlinks); }
             ASSERT_NE(cellAt(game.playfield, x, y), Empty) << "only the screen blinks";
         }
     tickItem(game); // timer 0
@@ -102,8 +102,8 @@ TEST_F(Items, AClosingHoleScattersFivePoopsUnlessAWormIsInIt) {
     for (int tick = 0; tick < 499; ++tick) {
         game.pendingSound = noSound;
         tickItem(game);
-        if (game.item.itemTimer == 100) { EXPECT_EQ(game.pendingSound, 9); }
-        poopSounds += game.pendingSound == 10;
+        if (game.item.itemTimer == 100) { EXPECT_EQ(game.pendingSound, soundHoleBlinks); }
+        poopSounds += game.pendingSound == soundHoleDropsPoop;
     }
     EXPECT_EQ(count(Poop), 5);
     EXPECT_EQ(poopSounds, 5);
@@ -145,7 +145,7 @@ TEST_F(Items, WhenTheItemPlacedAfterEatingIsTheHoleItsSoundWins) {
         game.pendingSound = noSound;
         stepWorm(game, game.magenta);
         bool hole = cellAt(game.playfield, game.item.currentItemX, game.item.currentItemY) == Hole;
-        EXPECT_EQ(game.pendingSound, hole ? 7 : 1);
+        EXPECT_EQ(game.pendingSound, hole ? soundHoleAppears : soundFood1);
         heard7 += hole;
     }
     EXPECT_EQ(heard7, 1);

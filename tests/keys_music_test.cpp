@@ -2,6 +2,7 @@
 #include "support.h"
 
 #include "music.h"
+#include "sounds.h"
 
 #include <cmath>
 
@@ -75,7 +76,7 @@ TEST_F(Keys, BackspaceOnAnEmptyLineDoesNothing) {
 }
 
 struct MusicCase {
-    const char* text;
+    std::string text;
     int notes;
     int rests;
     double milliseconds;
@@ -92,15 +93,15 @@ class Music : public PlatformTest {
 
 TEST_F(Music, TheGamesTextsLastAsLongAsTheirNotesSay) {
     const MusicCase cases[] = {
-        {"l64o4cag", 3, 0, 44.1},
-        {"l64o1cdc#<g#gdc#p16cpc#", 9, 2, 205.9},
-        {"l32o2cf#", 2, 0, 58.8},
-        {"l64o2cpepcpepgpepgpbpgpbp>dp<bp>dpf#", 14, 13, 397.1},
-        {"o1c#8c8o0c#16c16", 4, 0, 352.9},
-        {"l64o1cdc#<g#c#", 5, 0, 73.5},
-        {"o3l64d<bgebgecgec<a>ec<af#>c<af#daf#d<b>f#d<bg>d", 29, 0, 426.5},
+        {soundEffectText(soundFood1), 3, 0, 44.1},
+        {soundEffectText(soundPoop), 9, 2, 205.9},
+        {soundEffectText(soundItemBlinks), 2, 0, 58.8},
+        {soundEffectText(soundHoleAppears), 14, 13, 397.1},
+        {soundEffectText(soundHoleBlinks), 4, 0, 352.9},
+        {soundEffectText(soundHoleDropsPoop), 5, 0, 73.5},
+        {roundEndTune, 29, 0, 426.5},
     };
-    playMusic("mbmlt255");
+    playMusic(setUpMusic);
     EXPECT_TRUE(headlessNotes().empty()); // the set-up text plays nothing
     for (const auto& c : cases) {
         auto notes = play(c.text);

@@ -303,7 +303,7 @@ TEST_F(Shell, TheTickRunsItemKeyboardMagentaCyanThenSoundOrWait) {
     EXPECT_EQ(game.cyan.headX, 19);
     // Both ate in the same tick: the cyan worm acted last, so its sound is the one heard.
     ASSERT_FALSE(headlessMusicTexts().empty());
-    EXPECT_EQ(headlessMusicTexts().back(), "l64o4gde");
-    EXPECT_EQ(game.pendingSound, 0);
+    EXPECT_EQ(headlessMusicTexts().back(), soundEffectText(soundFood2));
+    EXPECT_EQ(game.pendingSound, noSound);
 }
 } // namespace

@@ -18,7 +18,7 @@ class Simulation : public PlatformTest {
         setCell(game.playfield, item.currentItemX, item.currentItemY, Empty);
         drawCell(game, item.currentItemX, item.currentItemY, tileEmpty);
         setCell(game.playfield, x, y, code);
-        drawCell(game, x, y, code == Hole ? tileHole : Tile(tileFood1 + code - Food1));
+        drawCell(game, x, y, itemKindOf(code)->tile);
         item = {std::int16_t(x), std::int16_t(y), timer, item.itemsPlaced, true};
     }
     void steps(Worm& w, int dx, int dy, int count) {
@@ -84,7 +84,7 @@ TEST_F(Simulation, CrashesKillTheWormWithItsHeadOnTheLastCell) {
         start(c.level);
         steps(game.magenta, c.dx, c.dy, c.steps);
         EXPECT_TRUE(game.magenta.dead) << c.what;
-        EXPECT_EQ(game.pendingSound, 5) << c.what;
+        EXPECT_EQ(game.pendingSound, soundPoop) << c.what;
         int x = 3 + c.dx * (c.steps - 1), y = 3 + c.dy * (c.steps - 1);
         EXPECT_EQ(game.magenta.headX, x) << c.what;
         EXPECT_TRUE(cellShows(game, x, y, tileDeadHead)) << c.what;
@@ -92,6 +92,38 @@ TEST_F(Simulation, CrashesKillTheWormWithItsHeadOnTheLastCell) {
         if (c.steps <= 4) { EXPECT_TRUE(cellShows(game, 3, 3, tileDeadBody)) << c.what; }
         EXPECT_TRUE(screenMatchesPlayfield(game)) << c.what;
     }
+}
+
+// The rule of what kills that the computer player and the benchmarks judge by is the one the
+// worm dies by: every level character, the other worm, the hole and the playfield's edge.
+TEST_F(Simulation, WhatKillsOnEntryIsWhatKillsTheWorm) {
+    int deaths = 0, survivals = 0;
+    auto stepAndCompare = [&](const std::string& what, int dx, int dy) {
+        Worm& w = game.magenta;
+        bool predicted = killsOnEntry(game.playfield, w.headX + dx, w.headY + dy);
+        steps(w, dx, dy, 1);
+        EXPECT_EQ(w.dead, predicted) << what;
+        (w.dead ? deaths : survivals) += 1;
+    };
+    for (const LevelCharacter& entry : legend) {
+        game = Game{};
+        start({{4, 3, entry.character}});
+        stepAndCompare(std::string(1, entry.character), 1, 0);
+    }
+    game = Game{};
+    start();
+    placeWorm(game.cyan, 4, 3);
+    stepAndCompare("the other worm", 1, 0);
+    game = Game{};
+    start();
+    moveItem(4, 3, Hole, 500);
+    stepAndCompare("the hole", 1, 0);
+    game = Game{};
+    start();
+    steps(game.magenta, 0, -1, 3);
+    stepAndCompare("the top edge", 0, -1);
+    EXPECT_EQ(deaths, 7);    // four walls, poop, the other worm and the edge
+    EXPECT_EQ(survivals, 6); // four foods, the empty cell and the hole
 }
 
 TEST_F(Simulation, AWormDiesOnItsOwnTailThoughTheTailWouldMoveOn) {
@@ -176,7 +208,7 @@ TEST_F(Simulation, FoodThreeOrFourDropsOnePoopSevenStepsLater) {
     // with its head on (11, 3).
     EXPECT_EQ(at(7, 3), Poop);
     EXPECT_TRUE(cellShows(game, 7, 3, tilePoop));
-    EXPECT_EQ(game.pendingSound, 5);
+    EXPECT_EQ(game.pendingSound, soundPoop);
     steps(game.magenta, 1, 0, 10);
     int poops = 0;
     for (auto code : game.playfield.cells) poops += code == Poop;
@@ -261,7 +293,7 @@ TEST_F(Simulation, AWormSinksIntoTheHoleCellByCellAndHandsItBack) {
     moveItem(7, 3, Hole, 500);
     steps(game.magenta, 1, 0, 4); // enters the hole in its 4th step, 4 cells long
     EXPECT_EQ(game.magenta.holeState, 1);
-    EXPECT_EQ(game.pendingSound, 8);
+    EXPECT_EQ(game.pendingSound, soundWormSinks);
     EXPECT_EQ(at(7, 3), MagentaWorm);
     int sinkSteps = 0;
     while (game.magenta.holeState == sinking && sinkSteps < 10) {

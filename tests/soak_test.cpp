@@ -22,8 +22,7 @@ void pressKeys(const Game& game, std::mt19937& chance) {
     if (chance() % 40 == 0) headlessKey(anyKeys[chance() % 10], headlessPollCount());
     for (const Worm* w : {&game.magenta, &game.cyan}) {
         int x = w->headX + w->dx, y = w->headY + w->dy;
-        bool blocked = x < 0 || y < 0 || x >= fieldSize || y >= fieldSize ||
-                       (cellAt(game.playfield, x, y) != Empty && cellAt(game.playfield, x, y) < 11);
+        bool blocked = !inField(x, y) || isSolid(cellAt(game.playfield, x, y));
         if ((w->dx == 0 && w->dy == 0) || (blocked && chance() % 4)) {
             bool magenta = w->code == MagentaWorm;
             const std::string turns[] = {magenta ? "w" : keyUp, magenta ? "a" : keyLeft,

@@ -247,10 +247,6 @@ struct Step {
 };
 constexpr Step magentaSteps[] = {{0, -1, "w"}, {-1, 0, "a"}, {1, 0, "d"}, {0, 1, "z"}};
 
-bool inField(int x, int y) {
-    return x >= 0 && y >= 0 && x < fieldSize && y < fieldSize;
-}
-
 // The first step of a shortest way over free cells to a cell where `wanted` holds; {0, 0} when
 // there is none.
 template <typename Wanted>
@@ -262,8 +258,7 @@ Step firstStepTo(const Game& game, const Worm& w, Wanted wanted, bool avoidHole)
         int x = w.headX + magentaSteps[i].dx, y = w.headY + magentaSteps[i].dy;
         if (!inField(x, y) || from[y * fieldSize + x] >= 0) continue;
         std::int16_t code = cellAt(game.playfield, x, y);
-        bool free =
-            code == Empty || (code >= Food1 && code <= Food4) || (code == Hole && !avoidHole);
+        bool free = code == Empty || isFood(code) || (isHole(code) && !avoidHole);
         if (!free || (magentaSteps[i].dx == -w.dx && magentaSteps[i].dy == -w.dy && w.dx + w.dy))
             continue;
         from[y * fieldSize + x] = i;
@@ -276,7 +271,7 @@ Step firstStepTo(const Game& game, const Worm& w, Wanted wanted, bool avoidHole)
             int nx = x + s.dx, ny = y + s.dy;
             if (!inField(nx, ny) || from[ny * fieldSize + nx] >= 0) continue;
             std::int16_t code = cellAt(game.playfield, nx, ny);
-            if (code == Empty || (code >= Food1 && code <= Food4) || (code == Hole && !avoidHole)) {
+            if (code == Empty || isFood(code) || (isHole(code) && !avoidHole)) {
                 from[ny * fieldSize + nx] = from[queue[at]];
                 queue.push_back(ny * fieldSize + nx);
             }
