@@ -1,11 +1,22 @@
 // Messages as bytes: a kind byte, then its fields in a fixed order, numbers little-endian.
 #include "netMessages.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 
 namespace {
+// The seed's bits, as a number to send (std::bit_cast is missing from the browser's library).
+std::uint64_t bitsOf(double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+double doubleOf(std::uint64_t bits) {
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
 constexpr int largestInputDelay = 60; // ticks; a round trip of more than a second is no game
 
 struct Writer {
@@ -71,7 +82,7 @@ void writeFields(Writer& w, const NetMessage& m) {
         w.unsignedNumber(m.number, 4);
         break;
     case NetKind::round:
-        w.unsignedNumber(std::bit_cast<std::uint64_t>(m.seed), 8);
+        w.unsignedNumber(bitsOf(m.seed), 8);
         for (std::int16_t n : {m.speedPercent, m.inputDelay, m.magentaScore, m.cyanScore})
             w.unsignedNumber(std::uint16_t(n), 2);
         w.text(m.levelBytes, 2);
@@ -108,7 +119,7 @@ void readFields(Reader& r, NetMessage& m) {
         m.number = std::uint32_t(r.unsignedNumber(4));
         break;
     case NetKind::round: {
-        m.seed = std::bit_cast<double>(r.unsignedNumber(8));
+        m.seed = doubleOf(r.unsignedNumber(8));
         if (r.problem.empty() && !std::isfinite(m.seed)) r.problem = "the seed is not a number";
         m.speedPercent = std::int16_t(r.ranged(2, 20, 500, "speed"));
         m.inputDelay = std::int16_t(r.ranged(2, 1, largestInputDelay, "input delay"));
