@@ -68,6 +68,8 @@ struct NetPlay {
     Lockstep lockstep;
     std::deque<NetMessage> inbox; // messages that wait for the part of the game that takes them
     double roundTripSeconds = 0;  // measured by the host before the round
+    float plainWaitCount = 0;     // the pace's wait as calibrated, while catching up shortens it
+    bool ticking = false;         // while a tick waits for the other machine's keys
 };
 
 struct Game {

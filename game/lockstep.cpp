@@ -14,8 +14,8 @@ void compare(Lockstep& lockstep, std::uint32_t tick) {
 } // namespace
 
 std::vector<NetMessage> startLockstep(Lockstep& lockstep, int inputDelay) {
-    lockstep = Lockstep{};
-    lockstep.inputDelay = inputDelay;
+    lockstep.inputDelay = inputDelay; // what the other machine sent already stays
+    lockstep.own.clear();
     std::vector<NetMessage> first;
     for (int tick = 0; tick < inputDelay; ++tick) first.push_back(stampOwnKeys(lockstep, {}));
     return first;

@@ -21,7 +21,8 @@ struct Lockstep {
     long disagreedAt = -1;   // the first tick whose hashes differ
 };
 
-// A fresh round; returns the keys messages of the first ticks, which nobody could press.
+// The round begins (on a fresh record, which may hold the other machine's first keys already);
+// returns the keys messages of the first ticks, which nobody could press.
 std::vector<NetMessage> startLockstep(Lockstep& lockstep, int inputDelay);
 // Keys read now count `inputDelay` ticks on: kept, and returned as the message to send.
 NetMessage stampOwnKeys(Lockstep& lockstep, const TickKeys& keys);

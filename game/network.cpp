@@ -57,15 +57,9 @@ void sendBye(ByeReason reason, long tick = 0) {
     throw ProgramExit{0, ""};
 }
 
-// Takes in what the link brings within `seconds`: keys and checks go to the lockstep, a ping is
-// answered, a goodbye ends the game; the rest waits in the inbox.
-void pump(Game& game, double seconds) {
-    std::string bytes;
-    if (!linkReceive(seconds, bytes)) {
-        if (linkState() == LinkState::gone)
-            failProgram("vorpelix: the other player is gone: " + linkGoneReason());
-        return;
-    }
+// One message from the other machine: keys and checks go to the lockstep, a ping is answered, a
+// goodbye ends the game; the rest waits in the inbox.
+void take(Game& game, const std::string& bytes) {
     NetMessage message;
     if (std::string why = decodeMessage(bytes, message); !why.empty()) refuse(why);
     switch (message.kind) {
@@ -81,8 +75,25 @@ void pump(Game& game, double seconds) {
     case NetKind::bye:
         return endedByPeer(game, message);
     default:
+        // While ticks run, only keys and checks may come: names and answers come after the round.
+        if (game.net.ticking)
+            refuse("a message of kind " + std::to_string(int(message.kind)) + " out of place");
         game.net.inbox.push_back(message);
     }
+}
+
+// Takes in what the link brings within `seconds`, and then all that has come besides.
+void pump(Game& game, double seconds) {
+    constexpr int messagesAtOnce = 64;
+    std::string bytes;
+    int taken = 0;
+    while (taken < messagesAtOnce && linkReceive(taken == 0 ? seconds : 0, bytes)) {
+        take(game, bytes);
+        ++taken;
+    }
+    // What came before the end is taken first: the goodbye or answer it may hold counts.
+    if (taken == 0 && linkState() == LinkState::gone)
+        failProgram("vorpelix: the other player is gone: " + linkGoneReason());
 }
 
 // The next message of the inbox, which must be of `kind`; waits for it.
@@ -173,6 +184,16 @@ NetDirection directionOfKey(const std::string& key) {
     if (key == keyRight || k == "d") return NetDirection::right;
     if (key == keyDown || k == "z") return NetDirection::down;
     return NetDirection::none;
+}
+
+// A machine that has more of the other's keys in hand than the input delay leaves after the
+// network's share is behind the other: it plays its ticks with a shorter wait until both run a
+// tick at the same time, so that a key shows on the other screen after the input delay.
+void keepInStep(Game& game, long tick) {
+    NetPlay& net = game.net;
+    if (net.plainWaitCount == 0) net.plainWaitCount = game.waitCount;
+    long inHand = long(net.lockstep.peer.size()) - 1 - tick;
+    game.waitCount = inHand > 1 ? net.plainWaitCount * 0.75f : net.plainWaitCount;
 }
 
 template <typename Hash> void mix(Hash& hash, std::int64_t value) {
@@ -270,9 +291,11 @@ BothKeys exchangeTickKeys(Game& game) {
     send(stampOwnKeys(lockstep, mine));
     if (tick % checkEveryTicks == 0) send(checkState(lockstep, tick, roundStateHash(game)));
     if (lockstep.disagreedAt >= 0) disagree(lockstep.disagreedAt);
-    // While ticks run, only keys and checks may come: names and answers come after the round.
-    while (!peerKeysArrived(lockstep, tick) && game.net.inbox.empty()) pump(game, pumpSeconds);
-    if (!game.net.inbox.empty()) awaitMessage(game, NetKind::keys); // refuses it
+    game.net.ticking = true;
+    pump(game, 0); // every tick: the link's acknowledgements go on even when nothing is missing
+    keepInStep(game, tick);
+    while (!peerKeysArrived(lockstep, tick)) pump(game, pumpSeconds);
+    game.net.ticking = false;
     const TickKeys& own = lockstep.own[std::size_t(tick)];
     const TickKeys& peer = lockstep.peer[std::size_t(tick)];
     return isHost(game) ? BothKeys{own, peer} : BothKeys{peer, own};
@@ -280,6 +303,7 @@ BothKeys exchangeTickKeys(Game& game) {
 
 void checkRoundEnd(Game& game) {
     if (!networkPlay(game) || game.quit) return;
+    if (game.net.plainWaitCount > 0) game.waitCount = game.net.plainWaitCount; // the wipe's pace
     Lockstep& lockstep = game.net.lockstep;
     send(checkState(lockstep, game.ticks, roundStateHash(game)));
     while (!peerCheckArrived(lockstep, game.ticks)) pump(game, pumpSeconds);

@@ -473,8 +473,8 @@ TEST_F(TwoMachines, EscOnOneMachineEndsBothAndTheOtherSaysWhy) {
     ReplayCase replay = goldenCase("both_die_at_once"); // ESC in the second round's tick 3
     play(replay, {NetSide::host, {"/Y"}, {{keyEnter}}},
          {NetSide::guest, {"/Y:localhost"}, {{keyEnter}}}, lossyLink());
-    EXPECT_EQ(hostResult.status, 0);
-    EXPECT_EQ(guestResult.status, 0);
+    EXPECT_EQ(hostResult.status, 0) << hostResult.exitMessage;
+    EXPECT_EQ(guestResult.status, 0) << guestResult.exitMessage;
     EXPECT_TRUE(
         hasLine(guestResult.warnings, "vorpelix: the other player pressed ESC: the game ends"));
     EXPECT_EQ(hostResult.runningScores, scoresFile(0, 0));
