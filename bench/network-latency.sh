@@ -89,11 +89,11 @@ playRound() {
     folder "$work/$name/host"
     folder "$work/$name/guest"
     cp "$root/levels/avoin.vrx" "$work/$name/host/"
-    (cd "$work/$name/host" && ip netns exec vx-host "$root/bench/run-under-xvfb.sh" \
+    (cd "$work/$name/host" && ip netns exec vx-host timeout 150 "$root/bench/run-under-xvfb.sh" \
         "$build/network_round" -- /Y "$ticks" "$work/$name/host.log" >"$work/$name/host.out" 2>&1) &
     local hostRun=$!
     sleep 1
-    (cd "$work/$name/guest" && ip netns exec vx-guest "$root/bench/run-under-xvfb.sh" \
+    (cd "$work/$name/guest" && ip netns exec vx-guest timeout 150 "$root/bench/run-under-xvfb.sh" \
         "$build/network_round" -- /Y:10.26.0.1 "$ticks" "$work/$name/guest.log" >"$work/$name/guest.out" 2>&1) &
     local guestRun=$!
     wait "$hostRun" || echo "network-latency: the host ended with status $?: $(cat "$work/$name/host.out")"
