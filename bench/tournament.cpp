@@ -32,8 +32,8 @@ struct Tally {
 void pressBaselineKey(const Game& game, const Worm& w) {
     if (!decidesThisTick(w)) return;
     const int dirs[4][2] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
-    const std::string magentaKeys[4] = {"w", "a", "d", "z"};
-    const std::string cyanKeys[4] = {keyUp, keyLeft, keyRight, keyDown};
+    const PlayerKeys& k = traitsOf(w).keys;
+    const std::string keys[4] = {k.up, k.left, k.right, k.down};
     int best = -1, bestDistance = 1 << 20;
     for (int i = 0; i < 4; ++i) {
         if (dirs[i][0] == -w.dx && dirs[i][1] == -w.dy && (w.dx || w.dy)) continue;
@@ -43,7 +43,7 @@ void pressBaselineKey(const Game& game, const Worm& w) {
         if (distance < bestDistance) best = i, bestDistance = distance;
     }
     if (best < 0) return;
-    headlessKey(w.code == MagentaWorm ? magentaKeys[best] : cyanKeys[best], headlessPollCount());
+    headlessKey(keys[best], headlessPollCount());
 }
 
 void count(WormTally& t, const Worm& w, bool diedBeforeHole, bool won) {

@@ -3,28 +3,32 @@
 #include "platform.h"
 
 namespace {
-LevelFile readOpenLevel() {
-    LevelFile level;
-    try {
-        for (auto& row : level.levelRows) row = readTextItem();
-        level.levelTitle = readTextItem();
-    } catch (...) {
-        closeAllFiles();
-        throw;
-    }
-    closeAllFiles();
-    return level;
+// The 25 items of channel 1, opened with `problem` (none when it opened).
+FileProblem readOpenLevel(FileProblem problem, LevelFile& level) {
+    LevelFile read;
+    for (auto& row : read.levelRows)
+        if (!problem.any()) problem = tryReadTextItem(row);
+    if (!problem.any()) problem = tryReadTextItem(read.levelTitle);
+    tryCloseAllFiles(); // reading: nothing to write
+    if (!problem.any()) level = std::move(read);
+    return problem;
 }
 } // namespace
 
-LevelFile readLevelFile(const std::string& fileName) {
-    openForReading(fileName);
-    return readOpenLevel();
+FileProblem tryReadLevelFile(const std::string& fileName, LevelFile& level) {
+    return readOpenLevel(tryOpenForReading(fileName), level);
 }
 
-LevelFile readLevelBytes(const std::string& fileName, const std::string& bytes) {
+FileProblem tryReadLevelBytes(const std::string& fileName, const std::string& bytes,
+                              LevelFile& level) {
     openBytesForReading(fileName, bytes);
-    return readOpenLevel();
+    return readOpenLevel({}, level);
+}
+
+LevelFile readLevelFile(const std::string& fileName) {
+    LevelFile level;
+    failOnProblem(tryReadLevelFile(fileName, level));
+    return level;
 }
 
 bool levelRowsValid(const LevelFile& level) {
@@ -41,7 +45,7 @@ std::string levelRowsProblem(const LevelFile& level) {
     return "";
 }
 
-void writeLevelFile(const std::string& fileName, const LevelFile& level) {
+FileProblem tryWriteLevelFile(const std::string& fileName, const LevelFile& level) {
     openForWriting(fileName);
     for (const auto& row : level.levelRows) {
         writeText(row);
@@ -49,5 +53,9 @@ void writeLevelFile(const std::string& fileName, const LevelFile& level) {
     }
     writeQuoted(level.levelTitle.substr(0, levelTitleLimit));
     endLine();
-    closeAllFiles();
+    return tryCloseAllFiles();
+}
+
+void writeLevelFile(const std::string& fileName, const LevelFile& level) {
+    failOnProblem(tryWriteLevelFile(fileName, level));
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "geometry.h"
+#include "platform.h"
 
 #include <array>
 #include <string>
@@ -13,13 +14,16 @@ struct LevelFile {
     std::string levelTitle;
 };
 
-// Reads the 25 items of the file. A missing file or one of fewer items throws FileFailure.
-LevelFile readLevelFile(const std::string& fileName);
+// Reads the 25 items of the file: the problem of a missing file or one of fewer items.
+FileProblem tryReadLevelFile(const std::string& fileName, LevelFile& level);
+LevelFile readLevelFile(const std::string& fileName); // fails (FileFailure) where that refuses
 // The same reading of a level file's bytes that came from elsewhere, `fileName` naming them.
-LevelFile readLevelBytes(const std::string& fileName, const std::string& bytes);
+FileProblem tryReadLevelBytes(const std::string& fileName, const std::string& bytes,
+                              LevelFile& level);
 // True when every row is exactly 24 characters long; nothing else is checked.
 bool levelRowsValid(const LevelFile& level);
 // What is wrong with the rows ("row 7 has 23 characters"), or "" when they are valid.
 std::string levelRowsProblem(const LevelFile& level);
 // Writes the rows and the name (cut to 24 characters), replacing the file whole.
+FileProblem tryWriteLevelFile(const std::string& fileName, const LevelFile& level);
 void writeLevelFile(const std::string& fileName, const LevelFile& level);

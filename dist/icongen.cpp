@@ -1,10 +1,8 @@
 // Build tool: the programs' icons from their tiles, in the hicolor sizes.
 // Usage: icongen PROGRAM SIZE OUT.png   (PROGRAM: vorpelix or vorpedit)
-// The tile is enlarged by the largest whole number that fits, so every pixel stays square, and
-// padded with transparent pixels; the dark-grey floor around the picture is transparent too.
-// A size below the tile's 20 pixels shows the tile's middle at its own size.
+// The icons are the windows' own (icon.h), as PNG files of palette indices.
+#include "icon.h"
 #include "screen.h"
-#include "tileBank.h"
 
 #include <array>
 #include <cstdint>
@@ -17,44 +15,14 @@
 #include <zlib.h>
 
 namespace {
-constexpr int floorAttribute = 8;
-constexpr std::uint8_t transparent = 16; // the palette entry after the 16 attributes
-
-// The tile text's attributes, with the floor reached from the tile's edge made transparent.
-std::array<std::array<std::uint8_t, tileSize>, tileSize> iconPixels(Tile tile) {
-    std::array<std::array<std::uint8_t, tileSize>, tileSize> pixels{};
-    for (int y = 0; y < tileSize; ++y)
-        for (int x = 0; x < tileSize; ++x)
-            pixels[y][x] = std::uint8_t(tileText[tile * tileSize + y][x] - 'a');
-    std::vector<std::pair<int, int>> open;
-    for (int i = 0; i < tileSize; ++i)
-        for (auto cell : {std::pair{i, 0}, {i, tileSize - 1}, {0, i}, {tileSize - 1, i}})
-            open.push_back(cell);
-    while (!open.empty()) {
-        auto [x, y] = open.back();
-        open.pop_back();
-        if (x < 0 || y < 0 || x >= tileSize || y >= tileSize) continue;
-        if (pixels[y][x] != floorAttribute) continue;
-        pixels[y][x] = transparent;
-        for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
-            open.push_back({x + dx, y + dy});
-    }
-    return pixels;
-}
-
-// Rows of palette indices, each led by PNG's filter byte 0.
+// Rows of palette indices, each led by PNG's filter byte 0; index iconClear is see-through.
 std::vector<std::uint8_t> iconRows(Tile tile, int size) {
-    auto pixels = iconPixels(tile);
-    int scale = std::max(1, size / tileSize);
-    int offset = (size - tileSize * scale) / 2; // negative: the middle of the tile
+    TileImage icon = iconImage(tile, size);
     std::vector<std::uint8_t> rows;
     for (int y = 0; y < size; ++y) {
         rows.push_back(0);
-        for (int x = 0; x < size; ++x) {
-            int tx = (x - offset) / scale - (x < offset), ty = (y - offset) / scale - (y < offset);
-            bool inside = tx >= 0 && ty >= 0 && tx < tileSize && ty < tileSize;
-            rows.push_back(inside ? pixels[ty][tx] : transparent);
-        }
+        auto row = icon.pixels.begin() + std::ptrdiff_t(y) * size;
+        rows.insert(rows.end(), row, row + size);
     }
     return rows;
 }
@@ -99,9 +67,9 @@ std::vector<std::uint8_t> png(Tile tile, int size) {
     putBigEndian(header, std::uint32_t(size));
     header.insert(header.end(), {8, 3, 0, 0, 0}); // 8-bit palette indices
     chunk(out, "IHDR", header);
-    std::vector<std::uint8_t> palette, alpha(transparent + 1, 255);
-    for (int a = 0; a <= transparent; ++a) putBigEndian(palette, screen::standardColour(a), 3);
-    alpha[transparent] = 0;
+    std::vector<std::uint8_t> palette, alpha(iconClear + 1, 255);
+    for (int a = 0; a <= iconClear; ++a) putBigEndian(palette, screen::standardColour(a), 3);
+    alpha[iconClear] = 0;
     chunk(out, "PLTE", palette);
     chunk(out, "tRNS", alpha);
     chunk(out, "IDAT", deflated(iconRows(tile, size)));
@@ -115,7 +83,7 @@ int main(int argc, char** argv) {
     const struct {
         const char* program;
         Tile tile;
-    } icons[] = {{"vorpelix", tileMagentaHeadRight}, {"vorpedit", tileTreeWall}};
+    } icons[] = {{"vorpelix", gameIcon}, {"vorpedit", editorIcon}};
     int size = argc == 4 ? std::atoi(argv[2]) : 0;
     for (const auto& icon : icons) {
         if (size < 16 || size > 1024 || std::strcmp(argv[1], icon.program) != 0) continue;

@@ -25,7 +25,7 @@ bool moveCursor(EditorState& state, const std::string& key) {
 
 void switchPaintMode(EditorState& state) {
     state.paintMode = state.paintMode == PaintMode::on ? PaintMode::off : PaintMode::on;
-    moveTextCursor(26, 1);
+    moveTextCursor(paintModeRow, 1);
     printText(state.paintMode == PaintMode::on ? "<MAALAUS>" : "         ");
     newLine();
 }

@@ -22,7 +22,8 @@ void drawPanel(const EditorState& state) {
     const struct {
         int row;
         const char* label;
-    } labels[] = {{21, "ESC: menu"}, {23, "SPACE:"}, {24, "maal.tila"}};
+    } labels[] = {
+        {escLabelRow, "ESC: menu"}, {spaceLabelRow, "SPACE:"}, {spaceLabelRow + 1, "maal.tila"}};
     for (size_t i = 0; i < legend.size(); ++i) { // each key's digit beside its tile
         moveTextCursor(1 + 2 * int(i), 1);
         printText(std::string(1, legend[i].paintKey));
@@ -98,5 +99,8 @@ void runEditor() {
     EditorState state; // the whole run's state, made fresh
     startEditor(state);
     // Keys are taken whole, so that an arrow's scan code is never read as a key of its own.
-    while (!state.done) applyEditorInput(state, waitInput());
+    while (!state.done) {
+        offerTouchControls(editorTouchControls(state));
+        applyEditorInput(state, waitInput());
+    }
 }

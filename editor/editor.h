@@ -21,6 +21,14 @@ enum class EditorScreen {
     Message,      // a message that any key answers, then editing goes on
 };
 
+// Text rows (from 1) of the editing screen's left panel and of the menu.
+constexpr int escLabelRow = 21;
+constexpr int spaceLabelRow = 23;
+constexpr int paintModeRow = 26;
+constexpr int menuTitleRow = 17;
+constexpr int menuFirstEntryRow = menuTitleRow + 2;
+constexpr int menuEntries = 5;
+
 struct EditorState {
     LevelFile level;      // the level being edited: levelRows and levelTitle
     int cursorColumn = 0; // the cell under the cursor, 0-23
@@ -53,6 +61,9 @@ void paintCell(EditorState& state, const LevelCharacter& paint);
 bool onProtectedCell(const EditorState& state);
 // editMouse.cpp
 void applyMouse(EditorState& state, const MouseEvent& mouse);
+// editTouch.cpp
+// What a tap delivers on the screen the editor shows now.
+TouchControls editorTouchControls(const EditorState& state);
 // menu.cpp
 void showMenu(EditorState& state);
 void applyMenuKey(EditorState& state, const std::string& key);

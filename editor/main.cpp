@@ -1,3 +1,4 @@
+#include "icon.h"
 #include "platform.h"
 #include "vorpedit.h"
 
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     platformStart(argc, argv, "vorpedit");
+    setWindowIcon(iconImage(editorIcon, windowIconSize));
     return runProgram(runEditor);
 }

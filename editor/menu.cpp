@@ -21,10 +21,10 @@ bool fileNameAllowed(const std::string& fileName) {
 // Mended: "METSA.VRX" could not be opened as metsa, and a save made a second file "METSA.vrx"
 // beside it. An existing file of the name in any letter case is taken, as the game takes it.
 std::string existingFileName(const std::string& fileName) {
-    try {
-        for (std::string name = findFirstFile("*.vrx"); !name.empty(); name = findNextFile())
-            if (upperCase(name) == upperCase(fileName)) return name;
-    } catch (const FileFailure&) {} // the open or the save itself then says what is wrong
+    std::string name;
+    if (tryFindFirstFile("*.vrx", name).any()) return fileName; // the open or save says why
+    for (; !name.empty(); name = findNextFile())
+        if (upperCase(name) == upperCase(fileName)) return name;
     return fileName;
 }
 
@@ -51,7 +51,7 @@ const std::string cannotSave = " ei voi tallentaa.";
 const std::string notHere = "a file name may not hold /, \\ or control characters";
 
 void printMenu(const EditorState& state) {
-    moveTextCursor(17, 1);
+    moveTextCursor(menuTitleRow, 1);
     setTextColor(7);
     printText("vorpelix kentt\x84"
               "editori v1.0");
@@ -61,7 +61,7 @@ void printMenu(const EditorState& state) {
         printText(")");
     }
     newLine();
-    newLine();
+    newLine(); // the entries from menuFirstEntryRow on
     for (const char* entry :
          {"1. tallenna", "2. avaa", "3. aloita uusi", "4. takaisin editoriin", "5. lopetus"}) {
         printText(entry);
@@ -73,8 +73,8 @@ void printMenu(const EditorState& state) {
 
 // The playfield shrinks into a half-size copy at the top left, column pair by column pair.
 void shrinkPlayfield() {
-    for (int x = 0; x < 480; x += 2) {
-        for (int y = 0; y < 480; y += 2) setPixel(x / 2, y / 2, pixelAt(fieldLeft + x, y));
+    for (int x = 0; x < fieldPixels; x += 2) {
+        for (int y = 0; y < fieldPixels; y += 2) setPixel(x / 2, y / 2, pixelAt(fieldLeft + x, y));
         drawBox(fieldLeft + x, 0, fieldLeft + 1 + x, screenHeight - 1, 0);
     }
 }
@@ -114,12 +114,9 @@ void saveLevel(EditorState& state, const std::string& typedTitle) {
     if (!fileNameAllowed(fileName))
         return reportFileTrouble(state, fileName, cannotSave, "cannot write it: " + notHere);
     fileName = existingFileName(fileName);
-    try {
-        writeLevelFile(fileName, saved);
-    } catch (const FileFailure& failure) {
-        // Uncaught, the failure would end the editor and lose the level.
-        return reportFileTrouble(state, fileName, cannotSave, failure.reason);
-    }
+    // The plain write's failure would end the editor and lose the level.
+    FileProblem problem = tryWriteLevelFile(fileName, saved);
+    if (problem.any()) return reportFileTrouble(state, fileName, cannotSave, problem.reason);
     state.level.levelTitle = saved.levelTitle;
     printText("tallennettu nimell\x84 ");
     printText(fileName);
@@ -156,14 +153,10 @@ void loadLevelFile(EditorState& state, const std::string& name) {
     if (!fileNameAllowed(fileName))
         return reportFileTrouble(state, fileName, cannotOpen, "cannot open it: " + notHere);
     fileName = existingFileName(fileName);
+    // Missing, unreadable or shorter than 25 lines: the level being edited stays.
     LevelFile read;
-    try {
-        read = readLevelFile(fileName);
-    } catch (const FileFailure& failure) {
-        // Missing, unreadable or shorter than 25 lines; uncaught, it would end the editor and
-        // lose the level being edited.
-        return reportFileTrouble(state, fileName, cannotOpen, failure.reason);
-    }
+    FileProblem problem = tryReadLevelFile(fileName, read);
+    if (problem.any()) return reportFileTrouble(state, fileName, cannotOpen, problem.reason);
     if (!levelRowsValid(read)) {
         printText("tiedosto ");
         printText(fileName);

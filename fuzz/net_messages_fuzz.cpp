@@ -21,12 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(message.levelBytes.size() <= sentLevelLimit, "a level within its limit");
     if (message.kind == NetKind::round) {
         headlessReset();
-        try {
-            LevelFile level = readLevelBytes("sent", message.levelBytes);
+        LevelFile level;
+        FileProblem problem = tryReadLevelBytes("sent", message.levelBytes, level);
+        if (problem.any())
+            require(!problem.reason.empty(), "a refused level says why");
+        else
             levelRowsProblem(level);
-        } catch (const FileFailure& failure) {
-            require(!failure.reason.empty(), "a refused level says why");
-        }
     }
     Lockstep lockstep;
     startLockstep(lockstep, message.inputDelay);

@@ -7,7 +7,7 @@ constexpr double demoPollSeconds = 0.05;
 } // namespace
 
 bool steeredByComputer(const Game& game, const Worm& worm) {
-    return worm.code == MagentaWorm ? game.settings.computerMagenta : game.settings.computerCyan;
+    return game.settings.*traitsOf(worm).computer;
 }
 
 bool demoMode(const Game& game) {

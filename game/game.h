@@ -72,6 +72,25 @@ struct NetPlay {
     bool ticking = false;         // while a tick waits for the other machine's keys
 };
 
+// What tells the two worms apart: all that the code picks by which worm it is.
+struct WormTraits {
+    CellCode code;
+    CellPosition start;
+    Facing startFacing;
+    Tile body, headLeft, headRight;
+    int colour, darkColour; // its texts and stripes, the stripes' frame
+    PanelPlace panel;
+    int resultTop, totalRow;  // at the round end: its result box and the text row of its total
+    int promptRow;            // where it is asked for its name for the high-score table
+    std::int16_t tableEntry;  // how the high-score table marks its entries
+    bool Settings::*computer; // whether the computer steers it
+    PlayerKeys keys;          // its steering keys, as pollKey() returns them
+};
+const std::array<WormTraits, 2>& bothWorms(); // magenta first
+const WormTraits& traitsOf(const Worm& w);
+// The box in the worm's colour, framed on the right and at the bottom in its dark colour.
+void drawColourBox(const WormTraits& traits, const PixelBox& box);
+
 struct Game {
     Settings settings;
     std::vector<std::string> levelNames;
@@ -88,6 +107,13 @@ struct Game {
     bool quit = false; // ESC: the program ends, with running scores of 0 and 0
     NetPlay net;
 };
+
+// How the program ends: runGame returns when ESC was pressed (game.quit, after the running
+// scores were set to 0 and 0) or when the command line made no sense (the help text was shown):
+// status 0. A failure ends it with status 1 and one line that says why: failProgram, or a plain
+// file operation that fails (FileFailure), which main() reports. A file the game can do without
+// (a refused level) is an answer it takes and goes on. Closing the window ends it at once with
+// status 0 from inside the platform call that waits or reads a key; no game code runs after it.
 
 // What the round end leads to.
 enum class AfterRound { NextLevel, End };

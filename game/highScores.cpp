@@ -69,13 +69,12 @@ void offerHighScore(Game& game, HighScoreTable& table, const Worm& worm, int tot
         if (table.entries[i - 1].score <= total) place = i;
     if (place == 0) return;
     for (int i = 5; i > place; --i) table.entries[i - 1] = table.entries[i - 2];
-    bool magenta = worm.code == MagentaWorm;
-    table.entries[place - 1] = {std::int16_t(magenta ? magentaEntry : cyanEntry),
-                                std::int16_t(total), ""};
+    const WormTraits& traits = traitsOf(worm);
+    table.entries[place - 1] = {traits.tableEntry, std::int16_t(total), ""};
     showHighScores(game, table);
-    int promptRow = magenta ? 4 : 9;
+    int promptRow = traits.promptRow;
     moveTextCursor(promptRow, 30);
-    setTextColor(magenta ? 13 : 11);
+    setTextColor(traits.colour);
     printText("Anna nimesi parhaiden matojen listalle!");
     newLine();
     moveTextCursor(promptRow + 1, 30);

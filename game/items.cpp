@@ -5,7 +5,7 @@
 
 namespace {
 int randomCell() {
-    return int(24 * randomFraction());
+    return int(fieldSize * randomFraction());
 }
 
 // A random Empty cell drawn as x, then y, again until one is free. When few cells are free the
@@ -42,8 +42,8 @@ void blink(Game& game) {
     ItemState& item = game.item;
     int x = item.currentItemX, y = item.currentItemY, timer = item.itemTimer;
     if (timer == 100) {
-        game.bank.blinkImage =
-            captureTile(cellLeft(x), cellTop(y), cellLeft(x) + 19, cellTop(y) + 19);
+        PixelBox cell = cellBox(x, y);
+        game.bank.blinkImage = captureTile(cell.left, cell.top, cell.right, cell.bottom);
         drawCell(game, x, y, tileEmpty);
         game.pendingSound = soundItemBlinks;
     }

@@ -146,7 +146,7 @@ void sendRound(Game& game) {
     if (round.levelBytes.size() > sentLevelLimit)
         failProgram("vorpelix: level file '" + name + "' is too large to send");
     // Both machines play what these bytes read as, even if the file changed since its choice.
-    game.level = readLevelBytes(name, round.levelBytes);
+    failOnProblem(tryReadLevelBytes(name, round.levelBytes, game.level));
     if (std::string problem = levelRowsProblem(game.level); !problem.empty())
         failProgram("vorpelix: level file '" + name + "' refused: " + problem);
     game.net.roundTripSeconds = measureRoundTrip(game);
@@ -163,9 +163,9 @@ void sendRound(Game& game) {
 
 void takeRound(Game& game) {
     NetMessage round = awaitMessage(game, NetKind::round);
-    try {
-        game.level = readLevelBytes("the other machine's level", round.levelBytes);
-    } catch (const FileFailure& failure) { refuse("a level: " + failure.reason); }
+    FileProblem unread =
+        tryReadLevelBytes("the other machine's level", round.levelBytes, game.level);
+    if (unread.any()) refuse("a level: " + unread.reason);
     if (std::string problem = levelRowsProblem(game.level); !problem.empty())
         refuse("a level: " + problem);
     game.settings.speedPercent = round.speedPercent;

@@ -35,10 +35,8 @@ void pickLevel(Game& game) {
 // A file that cannot be read as 25 items is refused like one with a row of the wrong length.
 // Returns why the file is refused, or "" when it can be played.
 std::string loadLevel(Game& game, const std::string& name) {
-    try {
-        game.level = readLevelFile(name);
-    } catch (const FileFailure& failure) { return failure.reason; }
-    return levelRowsProblem(game.level);
+    FileProblem problem = tryReadLevelFile(name, game.level);
+    return problem.any() ? problem.reason : levelRowsProblem(game.level);
 }
 } // namespace
 
@@ -77,11 +75,8 @@ void chooseLevel(Game& game) {
 }
 
 void drawFrame() {
-    fillBox(80, 0, 559, 479, 8);
-    drawBox(0, 460, 59, 479, 5);
-    fillBox(0, 460, 58, 478, 13);
-    drawBox(580, 0, 639, 19, 3);
-    fillBox(580, 0, 638, 18, 11);
+    fillBox(fieldLeft, 0, fieldRight, fieldPixels - 1, 8);
+    for (const WormTraits& traits : bothWorms()) drawColourBox(traits, traits.panel.colourBox);
 }
 
 void playTick(Game& game) {

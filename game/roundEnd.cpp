@@ -6,8 +6,8 @@
 
 namespace {
 void wipePlayfield(const Game& game) {
-    for (int i = 0; i <= 239; ++i) {
-        drawBox(80 + i, i, 559 - i, 479 - i, 0);
+    for (int i = 0; i < fieldPixels / 2; ++i) {
+        drawBox(fieldLeft + i, i, fieldRight - i, fieldPixels - 1 - i, 0);
         countingLoop(game.waitCount / 5);
     }
 }
@@ -22,20 +22,22 @@ void showLevelName(const Game& game) {
     newLine();
 }
 
-void drawWormResult(const Game& game, const Worm& w, int top) {
-    bool magenta = w.code == MagentaWorm;
-    drawBox(80, top, 89, top + 59, magenta ? 5 : 3);
-    fillBox(80, top, 88, top + 58, magenta ? 13 : 11);
-    fillBox(91, top, 139, top + 59, 8);
-    if (w.dead)
-        pasteTile(100, top + 20, game.bank[tileDeadHead]);
-    else
-        pasteTile(100, top + 20, game.bank[magenta ? tileMagentaHeadRight : tileCyanHeadRight]);
+PixelBox below(const PixelBox& box, int top) {
+    return {box.left, box.top + top, box.right, box.bottom + top};
 }
 
-void printTotal(const Worm& w, int row, int total) {
-    setTextColor(w.dead ? 8 : (w.code == MagentaWorm ? 13 : 11));
-    moveTextCursor(row, 21);
+void drawWormResult(const Game& game, const Worm& w) {
+    const WormTraits& traits = traitsOf(w);
+    drawColourBox(traits, below(resultStripe, traits.resultTop));
+    PixelBox grey = below(resultHeadBox, traits.resultTop);
+    fillBox(grey.left, grey.top, grey.right, grey.bottom, 8);
+    Tile head = w.dead ? tileDeadHead : traits.headRight;
+    pasteTile(resultHead.x, resultHead.y + traits.resultTop, game.bank[head]);
+}
+
+void printTotal(const Worm& w, int total) {
+    setTextColor(w.dead ? 8 : traitsOf(w).colour);
+    moveTextCursor(traitsOf(w).totalRow, resultTotalColumn);
     printNumber(total);
     newLine();
 }
@@ -47,15 +49,15 @@ AfterRound endRound(Game& game) {
     if (game.settings.soundEnabled) playMusic(roundEndTune);
     wipePlayfield(game);
     showLevelName(game);
-    drawWormResult(game, game.magenta, 40);
-    drawWormResult(game, game.cyan, 120);
+    drawWormResult(game, game.magenta);
+    drawWormResult(game, game.cyan);
     int magentaRunning = 0, cyanRunning = 0;
     readRunningScores(magentaRunning, cyanRunning);
     int magentaTotal = addScores(magentaRunning, roundScore(game.magenta));
     int cyanTotal = addScores(cyanRunning, roundScore(game.cyan));
     writeRunningScores(game.magenta.dead ? 0 : magentaTotal, game.cyan.dead ? 0 : cyanTotal);
-    printTotal(game.magenta, 5, magentaTotal);
-    printTotal(game.cyan, 10, cyanTotal);
+    printTotal(game.magenta, magentaTotal);
+    printTotal(game.cyan, cyanTotal);
     HighScoreTable table = loadHighScores();
     showHighScores(game, table);
     if (cyanTotal <= magentaTotal) {

@@ -6,9 +6,6 @@
 #include <utility>
 
 namespace {
-const PlayerKeys cyanKeys{keyUp, keyLeft, keyRight, keyDown};
-const PlayerKeys magentaKeys{"w", "a", "d", "z"};
-
 // A key for a direction other than the worm's current one.
 bool differsFromDirection(const Worm& w, const std::string& key, const PlayerKeys& keys) {
     return (key == keys.up && w.dy != -1) || (key == keys.left && w.dx != -1) ||
@@ -42,10 +39,11 @@ std::string keyFor(Direction d, const PlayerKeys& keys) {
     return keys.down;
 }
 
-void steerByComputer(Game& game, Worm& w, const Worm& other, const PlayerKeys& keys) {
+void steerByComputer(Game& game, Worm& w, const Worm& other) {
     if (!steeredByComputer(game, w) || !decidesThisTick(w)) return;
     Direction d = computerDirection(game.playfield, w, other, game.item);
     if (d.dx == 0 && d.dy == 0) return;
+    const PlayerKeys& keys = traitsOf(w).keys;
     std::string key = keyFor(d, keys);
     steer(w, key, keys);
 }
@@ -55,8 +53,8 @@ void steerByComputer(Game& game, Worm& w, const Worm& other, const PlayerKeys& k
 // other; the magenta worm's letters are the keys at their places, whatever the keyboard's layout.
 void beginSteering(const Game& game) {
     std::vector<PlayerKeys> people;
-    if (!game.settings.computerMagenta) people.push_back(magentaKeys);
-    if (!game.settings.computerCyan) people.push_back(cyanKeys);
+    for (const WormTraits& traits : bothWorms())
+        if (!(game.settings.*traits.computer)) people.push_back(traits.keys);
     steerWith(people);
 }
 
@@ -72,6 +70,8 @@ void steerOverNetwork(Game& game) {
         static constexpr Direction directions[] = {{0, 0}, {0, -1}, {-1, 0}, {1, 0}, {0, 1}};
         return d == NetDirection::none ? std::string() : keyFor(directions[int(d)], keys);
     };
+    const PlayerKeys &cyanKeys = traitsOf(game.cyan).keys,
+                     &magentaKeys = traitsOf(game.magenta).keys;
     for (int pass = 0; pass < keyReadsPerTick; ++pass) {
         std::string key = keyOf(keys.cyan[pass], cyanKeys);
         steer(game.cyan, key, cyanKeys);
@@ -86,10 +86,10 @@ void pollSteering(Game& game) {
     for (int pass = 0; pass < 4; ++pass) {
         std::string key = pollKey();
         if (key == keyEscape) return quitGame(game); // the keys behind it stay unread
-        if (!game.settings.computerCyan) steer(game.cyan, key, cyanKeys);
-        key = lowerCase(key);
-        if (!game.settings.computerMagenta) steer(game.magenta, key, magentaKeys);
+        if (!game.settings.computerCyan) steer(game.cyan, key, traitsOf(game.cyan).keys);
+        key = lowerCase(key); // the magenta worm's keys are letters of either case
+        if (!game.settings.computerMagenta) steer(game.magenta, key, traitsOf(game.magenta).keys);
     }
-    steerByComputer(game, game.magenta, game.cyan, magentaKeys);
-    steerByComputer(game, game.cyan, game.magenta, cyanKeys);
+    steerByComputer(game, game.magenta, game.cyan);
+    steerByComputer(game, game.cyan, game.magenta);
 }

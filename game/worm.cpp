@@ -1,45 +1,77 @@
 // The two worms: start, pace, one step, sinking into the hole, and death.
 #include "game.h"
+#include "highScores.h"
 
 #include <algorithm>
 
+const std::array<WormTraits, 2>& bothWorms() {
+    static const std::array<WormTraits, 2> traits{{
+        {MagentaWorm,
+         magentaStart,
+         facingRight,
+         tileMagentaBody,
+         tileMagentaHeadLeft,
+         tileMagentaHeadRight,
+         13,
+         5,
+         magentaPanel,
+         40,
+         5,
+         4,
+         magentaEntry,
+         &Settings::computerMagenta,
+         {"w", "a", "d", "z"}},
+        {CyanWorm,
+         cyanStart,
+         facingLeft,
+         tileCyanBody,
+         tileCyanHeadLeft,
+         tileCyanHeadRight,
+         11,
+         3,
+         cyanPanel,
+         120,
+         10,
+         9,
+         cyanEntry,
+         &Settings::computerCyan,
+         {keyUp, keyLeft, keyRight, keyDown}},
+    }};
+    return traits;
+}
+
+const WormTraits& traitsOf(const Worm& w) {
+    return bothWorms()[w.code == MagentaWorm ? 0 : 1];
+}
+
+void drawColourBox(const WormTraits& traits, const PixelBox& box) {
+    drawBox(box.left, box.top, box.right, box.bottom, traits.darkColour);
+    fillBox(box.left, box.top, box.right - 1, box.bottom - 1, traits.colour);
+}
+
 namespace {
-bool isMagenta(const Worm& w) {
-    return w.code == MagentaWorm;
-}
-Tile bodyTile(const Worm& w) {
-    return isMagenta(w) ? tileMagentaBody : tileCyanBody;
-}
 Tile headTile(const Worm& w) {
-    if (isMagenta(w)) return w.facing == facingLeft ? tileMagentaHeadLeft : tileMagentaHeadRight;
-    return w.facing == facingLeft ? tileCyanHeadLeft : tileCyanHeadRight;
-}
-CellPosition startOf(const Worm& w) {
-    return isMagenta(w) ? magentaStart : cyanStart;
+    const WormTraits& traits = traitsOf(w);
+    return w.facing == facingLeft ? traits.headLeft : traits.headRight;
 }
 
 void pasteInPanel(const Game& game, const Worm& w) {
-    int n = w.eatenCount;
-    if (isMagenta(w))
-        pasteTile(20 * (n / 23), 20 * (n % 23), game.bank.eatenIcon);
-    else
-        pasteTile(620 - 20 * (n / 23), 460 - 20 * (n % 23), game.bank.eatenIcon);
+    CellPosition place = iconPlace(traitsOf(w).panel, w.eatenCount);
+    pasteTile(place.x, place.y, game.bank.eatenIcon);
 }
 
 void clearPanel(const Worm& w) {
-    if (isMagenta(w))
-        fillBox(0, 0, 59, 459, 0);
-    else
-        fillBox(580, 20, 639, 479, 0);
+    const PixelBox& icons = traitsOf(w).panel.icons;
+    fillBox(icons.left, icons.top, icons.right, icons.bottom, 0);
 }
 
 Worm startingWorm(std::int16_t code) {
     Worm w;
     w.code = code;
-    CellPosition start = code == MagentaWorm ? magentaStart : cyanStart;
-    w.headX = std::int16_t(start.x);
-    w.headY = std::int16_t(start.y);
-    w.facing = code == MagentaWorm ? facingRight : facingLeft;
+    const WormTraits& traits = traitsOf(w);
+    w.headX = std::int16_t(traits.start.x);
+    w.headY = std::int16_t(traits.start.y);
+    w.facing = traits.startFacing;
     w.trailX.fill(-1);
     w.trailY.fill(-1);
     w.trailX[1] = w.headX;
@@ -101,7 +133,7 @@ void recordHead(Worm& w) {
 }
 
 void sinkStep(Game& game, Worm& w) {
-    drawCell(game, w.headX, w.headY, bodyTile(w));
+    drawCell(game, w.headX, w.headY, traitsOf(w).body);
     setCell(game.playfield, w.headX, w.headY, Wall); // solid for the other worm while in use
     advanceTrail(w);
     int tailIndex = ringIndex(w.writeIndex - trailSpan(w));
@@ -123,11 +155,11 @@ void startWorms(Game& game) {
     game.item.itemsPlaced = 0;
     game.magenta = startingWorm(MagentaWorm);
     game.cyan = startingWorm(CyanWorm);
-    setCell(game.playfield, magentaStart.x, magentaStart.y, MagentaWorm);
-    setCell(game.playfield, cyanStart.x, cyanStart.y, CyanWorm);
+    for (const Worm* w : {&game.magenta, &game.cyan})
+        setCell(game.playfield, w->headX, w->headY, w->code);
     placeItem(game);
-    drawCell(game, magentaStart.x, magentaStart.y, tileMagentaHeadRight);
-    drawCell(game, cyanStart.x, cyanStart.y, tileCyanHeadLeft);
+    for (const Worm* w : {&game.magenta, &game.cyan})
+        drawCell(game, w->headX, w->headY, headTile(*w));
 }
 
 void tickWorm(Game& game, Worm& w) {
@@ -141,7 +173,7 @@ void stepWorm(Game& game, Worm& w) {
     w.turned = false;
     if (w.dead || w.holeState == throughHole) return;
     if (w.holeState == sinking) return sinkStep(game, w);
-    drawCell(game, w.headX, w.headY, bodyTile(w));
+    drawCell(game, w.headX, w.headY, traitsOf(w).body);
     w.poopCountdown = std::int16_t(std::max(0, w.poopCountdown - 1));
     w.headX = std::int16_t(w.headX + w.dx);
     w.headY = std::int16_t(w.headY + w.dy);
@@ -177,7 +209,7 @@ void killWorm(Game& game, Worm& w) {
     w.dead = true;
     drawCell(game, w.headX, w.headY, tileDeadHead);
     // Kept: a worm that dies on its start cell keeps its body's colours.
-    if (w.headX == startOf(w).x && w.headY == startOf(w).y) return;
+    if (CellPosition{w.headX, w.headY} == traitsOf(w).start) return;
     int remaining = trailSpan(w);
     int i = ringIndex(w.writeIndex - 2);
     do {

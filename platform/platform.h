@@ -22,20 +22,30 @@ struct TileImage {
     std::vector<std::uint8_t> pixels;
 };
 
-// Thrown by a failing platform operation, which ends the program at once (the programs end
-// their ordinary way by returning); main() catches it, reports `message` (when not empty) and
-// ends with `status`.
+// Thrown by a failing platform operation (and failProgram), which ends the program at once with
+// status 1; main() catches it, reports `message` and ends with `status`. The programs end their
+// ordinary way by returning from their body. A closed window is no failure: the host ends the
+// program itself, with status 0, inside the read or wait in which it notices the close.
 struct ProgramExit {
     int status = 0;
     std::string message;
 };
 
-// Thrown by a file operation that fails. Uncaught, it ends the program with status 1 and the
-// message (main() turns it into a ProgramExit); the few callers that recover catch it.
+// Why a file operation failed; no message when it went well.
+struct FileProblem {
+    std::string message; // "cannot open 'ab.vrx': No such file or directory"
+    std::string reason;  // the message without the operation and the file's name
+    bool any() const { return !message.empty(); }
+};
+
+// Thrown by a plain file operation that fails, which ends the program with status 1 and the
+// message (main() turns it into a ProgramExit). A caller that can refuse a file and go on uses
+// the operation's answering form (tryOpenForReading, ...), which returns the problem instead.
 struct FileFailure {
     std::string message;
-    std::string reason; // the message without the operation and the file's name
+    std::string reason;
 };
+void failOnProblem(const FileProblem& problem); // throws FileFailure when there is one
 
 // Program start and end, called only from main().
 void platformStart(int argc, char** argv, const std::string& programName);
@@ -73,6 +83,10 @@ void pasteTile(int x, int y, const TileImage& image);
 void pasteTileXor(int x, int y, const TileImage& image);
 void setPaletteEntry(int attribute, int colour);
 void resetPalette();
+// The picture a desktop shows for the program's window, in its task bar and switchers: screen
+// attributes, and iconClear where the desktop shows through. Given before setGraphicsMode().
+constexpr std::uint8_t iconClear = 16;
+void setWindowIcon(const TileImage& icon);
 
 // Keyboard. A key without a character arrives as CHR 0 followed by its scan code.
 std::string pollKey();
@@ -115,6 +129,20 @@ struct InputEvent {
 };
 InputEvent waitInput();
 
+// On-screen controls, for a host whose player has a touch screen and no keyboard: what a tap
+// delivers while the program waits, and whether a line is being typed (a host then brings up a
+// keyboard of its own). A host with a keyboard keeps them and does nothing else. A tap in one of
+// the areas (screen pixels, edges included) delivers its key; with no areas, a tap is ENTER.
+struct TapArea {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    std::string key;
+};
+struct TouchControls {
+    std::vector<TapArea> taps;
+    bool typingLine = false;
+};
+void offerTouchControls(const TouchControls& controls);
+
 // Speaker
 void playMusic(const std::string& music);
 
@@ -137,17 +165,20 @@ float randomFraction();
 std::string commandTail();
 // Fails (FileFailure) when the folder cannot be listed.
 std::string findFirstFile(const std::string& mask);
+FileProblem tryFindFirstFile(const std::string& mask, std::string& first);
 std::string findNextFile();
 // The names that the last findFirstFile matched but left out, since they are not UTF-8 or hold
 // characters that code page 437 cannot show ("?" stands for those).
 const std::vector<std::string>& unshownFileNames();
 void printFileList(const std::string& mask);
 void openForReading(const std::string& name);
+FileProblem tryOpenForReading(const std::string& name);
 void openForWriting(const std::string& name);
 // Fails as a later write of the file would (a folder or a file that may not be written), without
 // changing anything.
 void checkWritable(const std::string& name);
 std::string readTextItem();
+FileProblem tryReadTextItem(std::string& item);
 int readNumber();
 void writeText(const std::string& text);
 void writeQuoted(const std::string& text);
@@ -155,6 +186,7 @@ void writeNumber(int value);
 void writeZoneGap();
 void endLine();
 void closeAllFiles();
+FileProblem tryCloseAllFiles(); // a file open for writing is written whole here, or not at all
 
 // The whole of a file as openForReading reads it (fails as it does), and channel 1 reading given
 // bytes as if they were the file `name`: a level that came over the network.

@@ -1090,7 +1090,7 @@ TEST(EditorTerminal, HelpAndVersionAloneAreAnsweredAndEverythingElseIsALevel) {
         std::string firstLine; // "" when the editor starts instead
     } cases[] = {
         {{"--help"}, "Usage: vorpedit [LEVEL]"},
-        {{"--version"}, "vorpedit 1.0"},
+        {{"--version"}, "vorpedit " VORPELIX_VERSION},
         {{}, ""},
         {{"metsa"}, ""},
         {{"--help", "metsa"}, ""},

@@ -39,10 +39,11 @@ std::string hostPath(const std::string& name) {
     return cp437::toUtf8(name, true);
 }
 
-[[noreturn]] void fail(const std::string& what, std::string name, const std::string& why) {
+// The problem of an operation on the file `name`; the channel is closed.
+FileProblem problem(const std::string& what, std::string name, const std::string& why) {
     channel() = Channel{};
     std::string reason = what == "read" ? why : "cannot " + what + " it: " + why;
-    throw FileFailure{"cannot " + what + " '" + cp437::toUtf8(name) + "': " + why, reason};
+    return {"cannot " + what + " '" + cp437::toUtf8(name) + "': " + why, reason};
 }
 
 // Why a read ran past the end: the file's lines, counted as CR LF, or LF alone, which this
@@ -56,11 +57,11 @@ std::string endOfFileReason(const std::string& data) {
            (lines == 1 ? " line" : " lines");
 }
 
-Channel& reading() {
-    if (channel().mode != Mode::Reading) throw FileFailure{"no file is open for reading", ""};
+FileProblem readable() {
+    if (channel().mode != Mode::Reading) return {"no file is open for reading", ""};
     if (channel().position >= channel().data.size())
-        fail("read", channel().name, endOfFileReason(channel().data));
-    return channel();
+        return problem("read", channel().name, endOfFileReason(channel().data));
+    return {};
 }
 
 Channel& writing() {
@@ -152,24 +153,26 @@ struct WriteTarget {
     mode_t mode = 0;
 };
 
-// Where a write of `name` lands, or the failure that the write would meet.
-WriteTarget writeTarget(const std::string& name) {
-    if (name.empty()) fail("write", name, "empty file name");
-    WriteTarget target{followLinks(hostPath(name))};
+// Where a write of `name` lands, or the problem that the write would meet.
+FileProblem writeTarget(const std::string& name, WriteTarget& target) {
+    if (name.empty()) return problem("write", name, "empty file name");
+    target = WriteTarget{followLinks(hostPath(name))};
     struct stat old {};
     if (stat(target.path.c_str(), &old) == 0) {
-        if (S_ISDIR(old.st_mode)) fail("write", name, "it is a folder");
-        if (!S_ISREG(old.st_mode)) fail("write", name, "it is not a regular file");
+        if (S_ISDIR(old.st_mode)) return problem("write", name, "it is a folder");
+        if (!S_ISREG(old.st_mode)) return problem("write", name, "it is not a regular file");
         // Mended: a file the user may not write (say one made read-only on purpose) was replaced.
-        if (access(target.path.c_str(), W_OK) != 0) fail("write", name, std::strerror(errno));
+        if (access(target.path.c_str(), W_OK) != 0)
+            return problem("write", name, std::strerror(errno));
         target.exists = true;
         target.mode = old.st_mode & 07777;
     } else if (errno != ENOENT) {
-        fail("write", name, std::strerror(errno));
+        return problem("write", name, std::strerror(errno));
     }
     fs::path folder = target.path.parent_path().empty() ? "." : target.path.parent_path();
-    if (access(folder.c_str(), W_OK | X_OK) != 0) fail("write", name, std::strerror(errno));
-    return target;
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+        return problem("write", name, std::strerror(errno));
+    return {};
 }
 
 std::string randomLetters() {
@@ -203,12 +206,13 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
-void writeWholeFile(const std::string& name, const std::string& bytes) {
+FileProblem writeWholeFile(const std::string& name, const std::string& bytes) {
     WriteInProgress marked;
-    WriteTarget target = writeTarget(name);
+    WriteTarget target;
+    if (FileProblem refused = writeTarget(name, target); refused.any()) return refused;
     fs::path temporary;
     int fd = createTemporary(target.path, target.exists ? 0600 : 0666, temporary);
-    if (fd < 0) fail("write", name, std::strerror(errno));
+    if (fd < 0) return problem("write", name, std::strerror(errno));
     // Mended: the new file came back as 0644 whatever the old one's mode was.
     bool written =
         writeAll(fd, bytes) && (!target.exists || fchmod(fd, target.mode) == 0) && fsync(fd) == 0;
@@ -218,7 +222,7 @@ void writeWholeFile(const std::string& name, const std::string& bytes) {
         return host::filesWritten();
     error = written ? errno : error;
     unlink(temporary.c_str());
-    fail("write", name, std::strerror(error));
+    return problem("write", name, std::strerror(error));
 }
 
 // A file name that only createTemporary makes, and the process that made it.
@@ -270,30 +274,33 @@ bool files::writing() {
     return writeRunning;
 }
 
+void failOnProblem(const FileProblem& problem) {
+    if (problem.any()) throw FileFailure{problem.message, problem.reason};
+}
+
 std::string commandTail() {
     return shared().commandTail;
 }
 
-[[noreturn]] void failListing(const std::error_code& error) {
+FileProblem listingProblem(const std::error_code& error) {
     std::error_code ignored;
-    throw FileFailure{"cannot list the folder " + fs::current_path(ignored).string() + ": " +
-                          error.message(),
-                      error.message()};
+    return {"cannot list the folder " + fs::current_path(ignored).string() + ": " + error.message(),
+            error.message()};
 }
 
 // Mended: a folder that could not be listed looked like one without level files, and a level
 // whose name cannot be shown was left out without a word; the first now fails with the reason,
 // and the second is named by unshownFileNames().
-std::string findFirstFile(const std::string& mask) {
+FileProblem tryFindFirstFile(const std::string& mask, std::string& first) {
     shared().foundNames.clear();
     shared().unshownNames.clear();
     shared().nextFound = 0;
-    host::folderListing();
+    if (FileProblem synced = host::folderListing(); synced.any()) return synced;
     std::error_code error;
     fs::directory_iterator entries(".", error);
-    if (error) failListing(error);
+    if (error) return listingProblem(error);
     for (; entries != fs::directory_iterator(); entries.increment(error)) {
-        if (error) failListing(error);
+        if (error) return listingProblem(error);
         std::error_code kindError;
         if (!entries->is_regular_file(kindError)) continue;
         bool exact = false;
@@ -301,11 +308,18 @@ std::string findFirstFile(const std::string& mask) {
         if (!maskMatches(upperCase(mask), upperCase(name))) continue;
         (exact ? shared().foundNames : shared().unshownNames).push_back(name);
     }
-    if (error) failListing(error);
+    if (error) return listingProblem(error);
     std::sort(shared().foundNames.begin(),
               shared().foundNames.end()); // the same order on every system
     std::sort(shared().unshownNames.begin(), shared().unshownNames.end());
-    return findNextFile();
+    first = findNextFile();
+    return {};
+}
+
+std::string findFirstFile(const std::string& mask) {
+    std::string first;
+    failOnProblem(tryFindFirstFile(mask, first));
+    return first;
 }
 
 const std::vector<std::string>& unshownFileNames() {
@@ -321,9 +335,7 @@ std::string findNextFile() {
 void printFileList(const std::string& mask) {
     int onRow = 0;
     std::string name;
-    try {
-        name = findFirstFile(mask);
-    } catch (const FileFailure&) { return; } // nothing to list; opening a name will say why
+    if (tryFindFirstFile(mask, name).any()) return; // nothing to list; opening a name will say why
     for (; !name.empty(); name = findNextFile()) {
         printText(name + std::string(name.size() < 16 ? 16 - name.size() : 1, ' '));
         if (++onRow == 5) newLine(), onRow = 0;
@@ -333,10 +345,10 @@ void printFileList(const std::string& mask) {
 
 // Mended: a FIFO or device in place of a file blocked the program in open; only regular files
 // are read, and a huge one is refused unread.
-void openForReading(const std::string& name) {
+FileProblem tryOpenForReading(const std::string& name) {
     channel() = Channel{};
     int fd = open(hostPath(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) fail("open", name, std::strerror(errno));
+    if (fd < 0) return problem("open", name, std::strerror(errno));
     struct stat info {};
     const char* refusal = fstat(fd, &info) != 0        ? std::strerror(errno)
                           : S_ISDIR(info.st_mode)      ? "it is a folder"
@@ -345,7 +357,7 @@ void openForReading(const std::string& name) {
                                                        : nullptr;
     if (refusal) {
         close(fd);
-        fail("open", name, refusal);
+        return problem("open", name, refusal);
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::string bytes;
@@ -356,9 +368,14 @@ void openForReading(const std::string& name) {
         if (got > 0) bytes.append(block, size_t(got));
     int error = errno;
     close(fd);
-    if (got < 0) fail("read", name, std::strerror(error));
-    if (bytes.size() > size_t(largestFile)) fail("open", name, "it is larger than 1 MiB");
+    if (got < 0) return problem("read", name, std::strerror(error));
+    if (bytes.size() > size_t(largestFile)) return problem("open", name, "it is larger than 1 MiB");
     channel() = Channel{Mode::Reading, name, std::move(bytes), 0, 0};
+    return {};
+}
+
+void openForReading(const std::string& name) {
+    failOnProblem(tryOpenForReading(name));
 }
 
 std::string readFileBytes(const std::string& name) {
@@ -371,16 +388,23 @@ void openBytesForReading(const std::string& name, const std::string& bytes) {
 }
 
 void checkWritable(const std::string& name) {
-    writeTarget(name);
+    WriteTarget target;
+    failOnProblem(writeTarget(name, target));
 }
 
 void openForWriting(const std::string& name) {
-    if (name.empty()) fail("write", name, "empty file name");
+    if (name.empty()) failOnProblem(problem("write", name, "empty file name"));
     channel() = Channel{Mode::Writing, name, "", 0, 0};
 }
 
 std::string readTextItem() {
-    reading();
+    std::string item;
+    failOnProblem(tryReadTextItem(item));
+    return item;
+}
+
+FileProblem tryReadTextItem(std::string& item) {
+    if (FileProblem unreadable = readable(); unreadable.any()) return unreadable;
     skipWhile(" ");
     std::string value;
     if (peek() == '"') {
@@ -393,11 +417,12 @@ std::string readTextItem() {
             if (peek() != '\n' && peek() != '\t') value += peek();
     }
     endItem();
-    return value;
+    item = value;
+    return {};
 }
 
 int readNumber() {
-    reading();
+    failOnProblem(readable());
     skipWhile(" ");
     if (peek() == '\r') {
         endItem();
@@ -431,7 +456,12 @@ void endLine() {
     channel().column = 0;
 }
 
-void closeAllFiles() {
+FileProblem tryCloseAllFiles() {
     Channel closing = std::exchange(channel(), Channel{});
-    if (closing.mode == Mode::Writing) writeWholeFile(closing.name, closing.data);
+    return closing.mode == Mode::Writing ? writeWholeFile(closing.name, closing.data)
+                                         : FileProblem{};
+}
+
+void closeAllFiles() {
+    failOnProblem(tryCloseAllFiles());
 }

@@ -17,8 +17,9 @@ void consoleWrite(const std::string& utf8);
 void warningWrite(const std::string& utf8);
 // A file of the current directory was written, or the directory is about to be listed: a host
 // that keeps the files elsewhere saves them, or loads them again, before the program goes on.
-void filesWritten();
-void folderListing();
+// Returns why that failed, no problem when it went well.
+FileProblem filesWritten();
+FileProblem folderListing();
 // The notes of one playMusic call; in foreground mode the call returns once they have sounded.
 void queueNotes(const std::vector<music::Note>& notes, bool foreground);
 // The next key or mouse event from the backend's buffer, in the order they came: an empty one

@@ -9,6 +9,7 @@ struct Devices {
     bool gamepads = false;
     bool mouse = false;
     std::vector<PlayerKeys> players; // while steering
+    TouchControls touch;
 };
 
 Devices& devices() {
@@ -23,6 +24,21 @@ bool isSteeringLetter(const std::vector<PlayerKeys>& players, const std::string&
     return false;
 }
 
+std::string directionKey(const PlayerKeys& keys, input::PadDirection direction) {
+    switch (direction) {
+    case input::PadDirection::up:
+        return keys.up;
+    case input::PadDirection::left:
+        return keys.left;
+    case input::PadDirection::right:
+        return keys.right;
+    case input::PadDirection::down:
+        return keys.down;
+    default:
+        return "";
+    }
+}
+
 bool isLetter(const std::string& key) {
     return key.size() == 1 && key[0] >= 'a' && key[0] <= 'z';
 }
@@ -32,6 +48,7 @@ void input::reset() {
     std::lock_guard lock(devices().mutex);
     devices().gamepads = devices().mouse = false;
     devices().players.clear();
+    devices().touch = {};
 }
 
 void useGamepads(bool on) {
@@ -47,6 +64,23 @@ void steerWith(const std::vector<PlayerKeys>& players) {
 void useMouse(bool on) {
     std::lock_guard lock(devices().mutex);
     devices().mouse = on;
+}
+
+void offerTouchControls(const TouchControls& controls) {
+    std::lock_guard lock(devices().mutex);
+    devices().touch = controls;
+}
+
+TouchControls input::touchControls() {
+    std::lock_guard lock(devices().mutex);
+    return devices().touch;
+}
+
+std::string input::swipeKey(int side, PadDirection direction) {
+    std::lock_guard lock(devices().mutex);
+    const std::vector<PlayerKeys>& players = devices().players;
+    if (players.empty() || side < 0 || side > 1) return "";
+    return directionKey(players[players.size() == 1 ? 0 : size_t(side)], direction);
 }
 
 bool input::gamepadsOn() {
@@ -82,19 +116,7 @@ std::string input::padDirectionKey(int pad, PadDirection direction) {
     std::lock_guard lock(devices().mutex);
     const Devices& d = devices();
     if (!d.gamepads || pad < 0 || pad >= int(d.players.size())) return "";
-    const PlayerKeys& keys = d.players[pad];
-    switch (direction) {
-    case PadDirection::up:
-        return keys.up;
-    case PadDirection::left:
-        return keys.left;
-    case PadDirection::right:
-        return keys.right;
-    case PadDirection::down:
-        return keys.down;
-    default:
-        return "";
-    }
+    return directionKey(d.players[pad], direction);
 }
 
 input::PadDirection input::stickDirection(float x, float y, PadDirection before) {

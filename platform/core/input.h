@@ -31,4 +31,10 @@ constexpr float stickDeadZone = 0.4f;
 constexpr float stickHysteresis = 0.15f;
 
 bool mouseOn();
+
+TouchControls touchControls();
+// The key a swipe delivers: while one player steers, any swipe steers that player's worm; while
+// two do, a swipe on the left half (`side` 0) steers the first, on the right half the second.
+// "" when the swipe steers nothing.
+std::string swipeKey(int side, PadDirection direction);
 } // namespace input

@@ -89,7 +89,10 @@ bool typeIntoLine(std::string& line, const std::string& key) {
 
 std::string readKeyboardLine(const std::string& prompt) {
     printText(prompt);
+    TouchControls before = input::touchControls();
+    offerTouchControls({{}, true});
     std::string line;
     while (!typeIntoLine(line, waitKey())) {}
+    offerTouchControls(before);
     return line;
 }

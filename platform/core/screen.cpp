@@ -35,6 +35,15 @@ std::uint32_t shownColour(int x, int y) {
     return standardColour(s.palette[attribute].load(std::memory_order_relaxed));
 }
 
+TileImage& icon() {
+    static TileImage& instance = *new TileImage; // read by the SDL host thread
+    return instance;
+}
+
+const TileImage& windowIcon() {
+    return icon();
+}
+
 void reset() {
     State& s = state();
     for (auto& p : s.pixels) p.store(0, std::memory_order_relaxed);
@@ -56,6 +65,8 @@ void touch() {
 }
 
 // Marks the blocks that the rectangle (corners in any order, clipped to the screen) touches.
+// Called after the pixels are written: the host takes the marks and then draws, so a mark made
+// first could be taken before the pixels change, which would then never be drawn.
 void markArea(int x1, int y1, int x2, int y2) {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
@@ -83,9 +94,9 @@ void fillClipped(int x1, int y1, int x2, int y2, int colour) {
     if (y1 > y2) std::swap(y1, y2);
     x1 = std::max(x1, 0), y1 = std::max(y1, 0);
     x2 = std::min(x2, screenWidth - 1), y2 = std::min(y2, screenHeight - 1);
-    markArea(x1, y1, x2, y2);
     for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x) put(x, y, colour);
+    markArea(x1, y1, x2, y2);
 }
 
 // Moves every text row one up and blanks the last one.
@@ -112,15 +123,14 @@ void drawCharacter(unsigned char c) {
     auto& s = state();
     if (s.textColumn > textColumns) advanceRow();
     int left = (s.textColumn - 1) * 8, top = (s.textRow - 1) * 16;
-    markArea(left, top, left + 7, top + 15);
     for (int row = 0; row < 16; ++row)
         for (int bit = 0; bit < 8; ++bit)
             put(left + bit, top + row, (cp437Font[c][row] & (0x80 >> bit)) ? s.textColour : 0);
+    markArea(left, top, left + 7, top + 15);
     ++s.textColumn;
 }
 
 void paste(int x, int y, const TileImage& image, bool exclusiveOr) {
-    markArea(x, y, x + image.width - 1, y + image.height - 1);
     for (int row = 0; row < image.height; ++row)
         for (int column = 0; column < image.width; ++column) {
             int px = x + column, py = y + row;
@@ -128,6 +138,7 @@ void paste(int x, int y, const TileImage& image, bool exclusiveOr) {
             std::uint8_t value = image.pixels[row * image.width + column];
             put(px, py, exclusiveOr ? (get(px, py) ^ value) : value);
         }
+    markArea(x, y, x + image.width - 1, y + image.height - 1);
     touch();
 }
 } // namespace
@@ -175,8 +186,8 @@ void newLine() {
 }
 
 void setPixel(int x, int y, int colour) {
-    markArea(x, y, x, y);
     put(x, y, colour);
+    markArea(x, y, x, y);
     touch();
 }
 
@@ -186,7 +197,7 @@ int pixelAt(int x, int y) {
 }
 
 void drawLine(int x1, int y1, int x2, int y2, int colour) {
-    markArea(x1, y1, x2, y2);
+    int fromX = x1, fromY = y1;
     int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
     int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1, error = dx + dy;
     for (;;) {
@@ -196,6 +207,7 @@ void drawLine(int x1, int y1, int x2, int y2, int colour) {
         if (doubled >= dy) error += dy, x1 += sx;
         if (doubled <= dx) error += dx, y1 += sy;
     }
+    markArea(fromX, fromY, x2, y2);
     touch();
 }
 
@@ -232,6 +244,10 @@ void pasteTileXor(int x, int y, const TileImage& image) {
 void setPaletteEntry(int attribute, int colour) {
     state().palette[attribute & 15].store(std::uint8_t(colour & 15), std::memory_order_relaxed);
     touch();
+}
+
+void setWindowIcon(const TileImage& image) {
+    screen::icon() = image;
 }
 
 void resetPalette() {

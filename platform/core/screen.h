@@ -42,4 +42,6 @@ void reset();
 std::uint32_t standardColour(int n);
 // The RGB value the pixel shows through the palette.
 std::uint32_t shownColour(int x, int y);
+// What setWindowIcon() gave; empty until then.
+const TileImage& windowIcon();
 } // namespace screen

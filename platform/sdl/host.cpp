@@ -197,16 +197,27 @@ void sdlhost::requestQuit() {
     s.changed.notify_all();
 }
 
-void sdlhost::throwIfQuit() {
+bool sdlhost::windowClosed() {
     std::lock_guard lock(signals().mutex);
-    if (signals().quit) throw ProgramExit{0, ""};
+    return signals().quit;
+}
+
+void sdlhost::endOnClose() {
+    std::exit(platformFinish(ProgramExit{0, ""}));
+}
+
+void sdlhost::endIfClosed() {
+    if (windowClosed()) endOnClose();
 }
 
 void sdlhost::waitUntil(Clock::time_point deadline) {
     auto& s = signals();
-    std::unique_lock lock(s.mutex);
-    s.changed.wait_until(lock, deadline, [&] { return s.quit; });
-    if (s.quit) throw ProgramExit{0, ""};
+    bool closed = false;
+    {
+        std::unique_lock lock(s.mutex);
+        closed = s.changed.wait_until(lock, deadline, [&] { return s.quit; });
+    }
+    if (closed) endOnClose();
 }
 
 void platformStart(int argc, char** argv, const std::string& programName) {
@@ -254,5 +265,9 @@ void host::warningWrite(const std::string& utf8) {
 }
 
 // The files live in the current directory itself.
-void host::filesWritten() {}
-void host::folderListing() {}
+FileProblem host::filesWritten() {
+    return {};
+}
+FileProblem host::folderListing() {
+    return {};
+}

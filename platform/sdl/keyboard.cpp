@@ -156,7 +156,10 @@ InputEvent host::nextInput(bool wait) {
     if (wait && s.input.empty() && !s.quit && !sdlhost::windowOpen())
         throw ProgramExit{1, sdlhost::programName() + ": no window to read the keyboard from"};
     if (wait) s.changed.wait(lock, [&] { return s.quit || !s.input.empty(); });
-    if (s.quit) throw ProgramExit{0, ""};
+    if (s.quit) {
+        lock.unlock(); // the host thread takes it on its way down
+        sdlhost::endOnClose();
+    }
     if (s.input.empty()) return {};
     InputEvent event = std::move(s.input.front());
     s.input.pop_front();

@@ -33,8 +33,12 @@ Signals& signals();
 const std::string& programName();
 bool windowOpen();
 void requestQuit(); // host thread: the user closed the window
-// Logic thread: ends the program (ProgramExit{0, ""}) once the window has been closed.
-void throwIfQuit();
+// A closed window ends the program at once: the logic thread finishes the platform and exits
+// with status 0 from the call it was in (a read or a wait), so game and editor code never see
+// it. Nothing is written on the way out; the platform's own writes are whole or not at all.
+bool windowClosed();
+[[noreturn]] void endOnClose();
+void endIfClosed(); // logic thread
 // Logic thread: sleeps until `deadline`, but ends the program at once when the window closes.
 void waitUntil(Clock::time_point deadline);
 

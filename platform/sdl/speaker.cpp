@@ -87,11 +87,9 @@ void openSpeaker() {
     });
     auto giveUp = Clock::now() + openLimit;
     while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
-        try {
-            sdlhost::throwIfQuit();
-        } catch (const ProgramExit&) {
+        if (sdlhost::windowClosed()) {
             abandonOpener();
-            throw;
+            sdlhost::endOnClose();
         }
         if (Clock::now() < giveUp) continue;
         abandonOpener();
@@ -148,7 +146,7 @@ void playSilently(const std::vector<music::Note>& notes, bool foreground) {
 } // namespace
 
 void host::queueNotes(const std::vector<music::Note>& notes, bool foreground) {
-    sdlhost::throwIfQuit();
+    sdlhost::endIfClosed();
     if (notes.empty()) return;
     if (!speaker.tried) openSpeaker();
     if (speaker.device)

@@ -227,6 +227,35 @@ bool realDisplay() {
     return (driver != "offscreen" && driver != "dummy") || SDL_getenv("SDL_VIDEODRIVER");
 }
 
+// The window's class is the id of the program's desktop entry, so that docks and task
+// switchers tie the window to its entry; SDL reads it from the environment as video starts,
+// and a class the user set there stays.
+void nameWindowClass() {
+    std::string id = VORPELIX_DESKTOP_ID_PREFIX + sdlhost::programName();
+    for (const char* variable : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"})
+        SDL_setenv(variable, id.c_str(), 0);
+}
+
+// The icon the program gave, in the standard colours; nothing when it gave none.
+void showIcon() {
+    const TileImage& icon = screen::windowIcon();
+    SDL_Surface* surface = icon.pixels.empty()
+                               ? nullptr
+                               : SDL_CreateRGBSurfaceWithFormat(0, icon.width, icon.height, 32,
+                                                                SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return; // a window without an icon still plays
+    for (int y = 0; y < icon.height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<char*>(surface->pixels) +
+                                                     std::ptrdiff_t(y) * surface->pitch);
+        for (int x = 0; x < icon.width; ++x) {
+            std::uint8_t attribute = icon.pixels[std::size_t(y) * icon.width + x];
+            row[x] = attribute == iconClear ? 0 : 0xFF000000 | screen::standardColour(attribute);
+        }
+    }
+    SDL_SetWindowIcon(view.window, surface);
+    SDL_FreeSurface(surface);
+}
+
 std::string displaysTried() {
     const char* x11 = SDL_getenv("DISPLAY");
     const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
@@ -245,6 +274,7 @@ int sdlhost::fittingScale(int usableWidth, int usableHeight) {
 std::string sdlhost::openWindow() {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0"); // a window like the others
     sdlhost::passOverLateWakes();
+    nameWindowClass();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();
     view.videoStarted = true;
     if (!realDisplay()) return "no display found (" + displaysTried() + ")";
@@ -259,6 +289,7 @@ std::string sdlhost::openWindow() {
         SDL_CreateWindow(programName().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          screenWidth * scale, screenHeight * scale, SDL_WINDOW_RESIZABLE);
     if (!view.window) return SDL_GetError();
+    showIcon();
     if (!SDL_GetWindowSurface(view.window)) return SDL_GetError();
     SDL_StartTextInput();
     showPointerAsAsked();

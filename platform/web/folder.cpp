@@ -40,14 +40,14 @@ EM_ASYNC_JS(char*, syncWithStorage, (bool load), {
     return out;
 });
 
-void syncStorage(bool load) {
+FileProblem syncStorage(bool load) {
     char* error = syncWithStorage(load);
-    if (!error) return;
+    if (!error) return {};
     std::string why = error;
     std::free(error);
     std::string message = "cannot " + std::string(load ? "load" : "save") +
                           " the game folder in the browser's storage: " + why;
-    throw FileFailure{message, why};
+    return {message, why};
 }
 
 std::string upper(std::string name) {
@@ -75,16 +75,17 @@ void addMissingSeedFiles() {
 void webhost::openGameFolder() {
     mountStorage(gameFolder);
     addMissingSeedFiles();
-    syncStorage(false);
+    FileProblem problem = syncStorage(false);
+    if (problem.any()) failProgram(problem.message);
     fs::current_path(gameFolder);
 }
 
-void host::filesWritten() {
+FileProblem host::filesWritten() {
     webhost::breakPacing();
-    syncStorage(false);
+    return syncStorage(false);
 }
 
-void host::folderListing() {
+FileProblem host::folderListing() {
     webhost::breakPacing();
-    syncStorage(true);
+    return syncStorage(true);
 }

@@ -4,6 +4,7 @@
 #include "../core/cp437.h"
 #include "../core/files.h"
 #include "../core/host.h"
+#include "../core/placement.h"
 #include "../core/screen.h"
 #include "platform.h"
 
@@ -34,6 +35,15 @@ std::string messageLine(const std::string& message) {
     return programName + ": " + message;
 }
 } // namespace
+
+// For the page: where the screen goes in a stage of `width` x `height` device pixels, as
+// {x, y, width, height}. The page fits it as a full-screen display would be, window or not.
+extern "C" EMSCRIPTEN_KEEPALIVE const int* webScreenArea(int width, int height) {
+    static std::array<int, 4> area;
+    placement::Area a = placement::screenArea(width, height, true);
+    area = {a.x, a.y, a.width, a.height};
+    return area.data();
+}
 
 const std::string& webhost::programName() {
     return ::programName;

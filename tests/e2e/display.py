@@ -131,11 +131,12 @@ class Display:
 
     def __init__(self, root):
         """-displayfd makes the server take the first free display number (the one whose lock
-        file /tmp/.X<n>-lock it can create) and tell it back."""
+        file /tmp/.X<n>-lock it can create) and tell it back. The long autorepeat delay keeps a
+        key that a busy machine releases late from typing itself twice."""
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-             "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+             "-noreset", "-ardelay", "30000"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
             stderr=open(os.path.join(root, "xvfb.log"), "wb"), preexec_fn=die_with_parent)
         os.close(write_end)
         number = b""

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The game in a real window: the title, a round in which both worms die, the round end with two
-names typed into the table, ESC, and the files afterwards; ESC during play on a level chosen with
+names typed into the table, ESC, and the files afterwards; two running scores entering a table
+of scores, the larger first; ESC during play on a level chosen with
 /K:; a folder whose only level file is refused; the computer playing both worms, round after
 round, without a key.
 
@@ -56,7 +57,6 @@ def both_worms_die_and_enter_the_table(run):
     game.keys("Return")
     table = [(2, 0, "Lierola"), (1, 0, "P\u00e4tk\u00e4")] + OLD_TABLE[:3]
     result = game.wait_expected("round end with both names in the table")
-    run.picture(result, "round-end.png")
 
     # The table is saved before the final answer is asked for (just after it is drawn).
     expected_table = table_file(table)
@@ -73,6 +73,38 @@ def both_worms_die_and_enter_the_table(run):
     check(b"\r\n 1             0            P\x84tk\x84\r\n" in files["vorpelix.top"],
           "the magenta entry in code page 437")
     check(files["avoin.vrx"] == level_file(rows, level_title), "the level file unchanged")
+
+
+# The table a first start gets, with scores.
+SCORED_TABLE = [(3, 50, "Mato Matikainen"), (3, 40, "Liisa Lierola"), (3, 30, "Kastemato"),
+                (3, 20, "Onni Onkimato"), (3, 10, "ei kukaan")]
+
+
+def running_scores_enter_a_table_of_scores_larger_first(run):
+    folder = run.game_folder(levels=["avoin.vrx"],
+                             files={"vorpelix.scr": scores_file(23, 41),
+                                    "vorpelix.top": table_file(SCORED_TABLE)})
+    game = run.start("vorpelix", [], folder)
+    game.wait_window()
+    # Running scores 23 and 41: the round at once. Both die without eating, so their totals are
+    # their running scores; the cyan worm's larger one is asked for first.
+    _, item = wait_round_start(game)
+    steer_both_off_the_edge(game, item)
+    game.wait_expected("round end asking the cyan worm's name", timeout=60)
+    game.type("Lierola")
+    game.keys("Return")
+    game.wait_expected("round end asking the magenta worm's name")
+    game.type("P\u00e4tk\u00e4")
+    game.keys("Return")
+    result = game.wait_expected("round end with both totals in the table")
+    run.picture(result, "round-end.png")
+    table = SCORED_TABLE[:1] + [(2, 41, "Lierola")] + SCORED_TABLE[1:3] + [(1, 23, "P\u00e4tk\u00e4")]
+    wait_file(os.path.join(folder, "vorpelix.top"), table_file(table), "vorpelix.top with both totals")
+    game.keys("Escape")
+    status = game.wait_exit()
+    check(status == 0, f"exit status {status} after ESC at the round end: {game.stderr()!r}")
+    scores = folder_files(folder)["vorpelix.scr"]
+    check(scores == scores_file(0, 0), f"vorpelix.scr is {scores!r}, not both back at 0")
 
 
 def level_chosen_with_k_and_esc_during_play(run):
@@ -161,6 +193,8 @@ def computer_plays_both_worms_round_after_round(run):
 
 
 if __name__ == "__main__":
-    Run("game", __doc__).main([both_worms_die_and_enter_the_table, level_chosen_with_k_and_esc_during_play,
+    Run("game", __doc__).main([both_worms_die_and_enter_the_table,
+                               running_scores_enter_a_table_of_scores_larger_first,
+                               level_chosen_with_k_and_esc_during_play,
                                folder_whose_only_level_is_refused,
                                computer_plays_both_worms_round_after_round])

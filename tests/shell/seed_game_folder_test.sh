@@ -6,10 +6,15 @@
 #   seed_game_folder_test.sh SOURCE_FOLDER
 set -uo pipefail
 source_folder=$1
-seed=$source_folder/tools/seed-game-folder
-levels=$source_folder/levels
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+# Copies, so that another user can run them whatever the rights on the way to the checkout.
+mkdir "$work/shipped"
+cp "$source_folder/tools/seed-game-folder" "$work/shipped/"
+cp -r "$source_folder/levels" "$work/shipped/"
+chmod -R a+rX "$work/shipped"
+seed=$work/shipped/seed-game-folder
+levels=$work/shipped/levels
 failures=0
 
 check() { # description, then a command that must succeed

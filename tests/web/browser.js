@@ -194,5 +194,54 @@ async function storedFile(page, name) {
   return bytes && Buffer.from(bytes);
 }
 
+// ---- the touch screen, through the browser's touch emulation
+
+// A page that shows itself as a phone or a tablet of `width` x `height` CSS pixels does, with a
+// touch screen; returns the session that touches it.
+async function touchDevice(page, width, height) {
+  await page.setViewport({ width, height, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+  const session = await page.createCDPSession();
+  await session.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
+  return session;
+}
+
+// The CSS pixel of the window at screen pixel (x, y) of the canvas.
+async function canvasPoint(page, x, y) {
+  return page.evaluate((px, py) => {
+    const box = document.getElementById("screen").getBoundingClientRect();
+    return { x: box.left + ((px + 0.5) * box.width) / 640, y: box.top + ((py + 0.5) * box.height) / 480 };
+  }, x, y);
+}
+
+async function touchAt(session, type, points) {
+  await session.send("Input.dispatchTouchEvent", { type, touchPoints: points.map((p, id) => ({ id, ...p })) });
+}
+
+async function tap(session, at) {
+  await touchAt(session, "touchStart", [at]);
+  await sleep(30);
+  await touchAt(session, "touchEnd", []);
+}
+
+// A touch at the centre of a page element.
+async function tapElement(page, session, selector) {
+  const at = await page.$eval(selector, (e) => {
+    const box = e.getBoundingClientRect();
+    return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+  });
+  await tap(session, at);
+}
+
+// A finger moved from `from` to `to` in a few steps, then lifted.
+async function swipe(session, from, to, steps = 6) {
+  await touchAt(session, "touchStart", [from]);
+  for (let i = 1; i <= steps; ++i) {
+    await sleep(15);
+    await touchAt(session, "touchMove", [{ x: from.x + ((to.x - from.x) * i) / steps, y: from.y + ((to.y - from.y) * i) / steps }]);
+  }
+  await touchAt(session, "touchEnd", []);
+}
+
 module.exports = { serve, launch, waitFor, sleep, readCanvas, waitForCanvas, readTiles, cellPixel,
-                   twinScreens, press, type, typeLine, storedFile };
+                   twinScreens, press, type, typeLine, storedFile, touchDevice, canvasPoint, tap,
+                   tapElement, swipe };

@@ -6,7 +6,10 @@
 //                    [--screenshots DIR] CASE
 // Cases: game (title, a round in which both worms die, two names, the table after a reload),
 // sound, editor (a level saved in the editor and played in the game), gamepad, help (the help
-// text and the end of the program). Exit status 0 when the case passes, 77 when there is no browser to run.
+// text and the end of the program), phone (one player against the computer by touch), tablet
+// (two players swiping on their halves, names typed into the page's field), touch-editor (a
+// level painted by taps, saved and played), layout (the picture's size in windows of phones,
+// tablets and desktops, the page's help). Exit status 0 when the case passes, 77 when there is no browser to run.
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -24,7 +27,8 @@ if (!fs.existsSync(browserPath)) {
   process.exit(77);
 }
 const web = require("./browser.js");
-const { waitFor, waitForCanvas, readCanvas, press, typeLine, storedFile, cellPixel, sleep } = web;
+const { waitFor, waitForCanvas, readCanvas, press, typeLine, storedFile, cellPixel, sleep, touchDevice,
+        canvasPoint, tap, tapElement, swipe } = web;
 
 const tiles = web.readTiles();
 const source = path.join(__dirname, "..", "..");
@@ -300,7 +304,191 @@ async function helpCase(browser, origin) {
   await context.close();
 }
 
-const cases = { game: gameCase, sound: soundCase, editor: editorCase, gamepad: gamepadCase, help: helpCase };
+// ---- the touch screen
+
+async function openTouch(context, address, width, height) {
+  const page = await context.newPage();
+  page.on("pageerror", (error) => log(`page error: ${error.message}`));
+  const session = await touchDevice(page, width, height);
+  await page.goto(address);
+  return { page, session };
+}
+
+// The table of five entries with 0 points, put into the storage of the page's origin.
+async function storeZeroTable(page) {
+  await page.evaluate(async (bytes) => {
+    FS.writeFile("/vorpelix/vorpelix.top", new Uint8Array(bytes));
+    await new Promise((done) => FS.syncfs(false, done));
+  }, Array.from(zeroTable));
+}
+
+const playfieldMiddle = [320, 240];
+
+// The page's offer of the one-player game answered by a tap on `button`; then the title.
+async function chooseGame(page, session, button) {
+  await waitFor(page, "the offer of the one-player game", () => !document.getElementById("choice").hidden, 20);
+  await tapElement(page, session, button);
+  await waitForKeyWait(page, "the title picture");
+}
+
+// A phone: the page offers the game against the computer, a tap starts it, a swipe steers the
+// player's magenta worm, the page's ESC button ends the game.
+async function phoneCase(browser, origin) {
+  const context = await browser.createBrowserContext();
+  const { page, session } = await openTouch(context, `${origin}/?/K:avoin`, 390, 844);
+  await chooseGame(page, session, "#one-player");
+  check(/\/T:2/.test(decodeURIComponent(await page.evaluate(() => location.search))), "the address keeps /T:2");
+  await tap(session, await canvasPoint(page, ...playfieldMiddle));
+  await waitForCanvas(page, "the worms on their start cells", (c) =>
+    headAt(c, magentaStart, "tileMagentaHeadLeft", "tileMagentaHeadRight"));
+  const from = await canvasPoint(page, 320, 300);
+  await swipe(session, from, { x: from.x + 5, y: from.y - 80 }); // up, a little to the right
+  await waitForCanvas(page, "the magenta worm steered up and off the playfield", (c) =>
+    [0, 1, 2].some((y) => headAt(c, [3, y], "tileDeadHead")));
+  await shot(page, "web-phone.png");
+  await tapElement(page, session, "#escape");
+  await waitFor(page, "the end of the game", () => Module.host.ended);
+  await context.close();
+}
+
+// A tablet: two players, each swiping on their own half; the names typed into the page's field
+// with the device's keyboard land in the table.
+async function tabletCase(browser, origin) {
+  const context = await browser.createBrowserContext();
+  const { page, session } = await openTouch(context, `${origin}/?/K:avoin`, 1024, 768);
+  await chooseGame(page, session, "#two-players");
+  await storeZeroTable(page);
+  await page.reload();
+  await chooseGame(page, session, "#two-players");
+  await tap(session, await canvasPoint(page, ...playfieldMiddle));
+  await waitForCanvas(page, "both worms on their start cells", (c) =>
+    headAt(c, magentaStart, "tileMagentaHeadLeft", "tileMagentaHeadRight") &&
+    headAt(c, cyanStart, "tileCyanHeadLeft", "tileCyanHeadRight"));
+  // Both halves at once: the left finger up, the right one down.
+  const left = await canvasPoint(page, 160, 240), right = await canvasPoint(page, 480, 240);
+  await session.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ id: 1, ...left }, { id: 2, ...right }] });
+  for (let i = 1; i <= 6; ++i) {
+    await sleep(15);
+    await session.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: [
+      { id: 1, x: left.x, y: left.y - 12 * i }, { id: 2, x: right.x, y: right.y + 12 * i }] });
+  }
+  await session.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await waitForKeyWait(page, "the first name prompt", 60);
+  const roundEnd = await readCanvas(page);
+  check(roundEnd.hasTile(100, 60, tiles.tileDeadHead) && roundEnd.hasTile(100, 140, tiles.tileDeadHead),
+        "both worms died: each half steered its own worm");
+  for (const name of ["Pätkä", "Lierola"]) {
+    await waitFor(page, "the name field", () => !document.getElementById("line").hidden &&
+                  document.activeElement === document.getElementById("line-text"), 20);
+    await session.send("Input.insertText", { text: name }); // as the device's keyboard types
+    await tapElement(page, session, "#line button");
+    await waitForKeyWait(page, `the prompt after ${name}`);
+  }
+  await waitFor(page, "the name field gone", () => document.getElementById("line").hidden, 20);
+  const table = (await storedFile(page, "vorpelix.top")).toString("latin1").replace(/\r/g, "");
+  check(/^ 1 +\d+ +P\x84tk\x84$/m.test(table) && /^ 2 +\d+ +Lierola$/m.test(table),
+        `both names typed into the field in the table: ${JSON.stringify(table)}`);
+  await shot(page, "web-tablet.png");
+  await context.close();
+}
+
+// The editor by taps: the palette picks the paint (and paints, as its key does), a tap paints a
+// cell, the page's button opens the menu, a tap on its entry saves; the game plays the level.
+async function touchEditorCase(browser, origin) {
+  const context = await browser.createBrowserContext();
+  const { page, session } = await openTouch(context, `${origin}/vorpedit.html`, 844, 390);
+  await waitForKeyWait(page, "the editor's first key");
+  const tapScreen = async (x, y) => {
+    await tap(session, await canvasPoint(page, x, y));
+    await sleep(100);
+    await waitForKeyWait(page, "the editor after a tap");
+  };
+  await tapScreen(20, 4 * 32 + 10); // the palette's block wall, key 5: painted under the cursor at (0, 0)
+  await tapScreen(...cellPixel(1, 0).map((v) => v + 10)); // paints it in (1, 0)
+  await tapScreen(20, 10); // food 1, key 1: painted under the cursor, now at (1, 0)
+  await tapScreen(...cellPixel(5, 5).map((v) => v + 10)); // food 1 in (5, 5), then cleared:
+  await tapScreen(20, 9 * 32 + 10); // the palette's empty cell, key 0
+  await waitForCanvas(page, "a block wall and food 1 painted", (c) =>
+    c.hasTile(...cellPixel(0, 0), tiles.tileBlockWall) && c.hasTile(...cellPixel(1, 0), tiles.tileFood1));
+  await shot(page, "web-editor-touch.png");
+  await tapElement(page, session, "#escape");
+  await waitForKeyWait(page, "the menu");
+  await tapScreen(40, 18 * 16 + 8); // "1. tallenna"
+  for (const line of ["uusikentta", "Testikenttä"]) {
+    await waitFor(page, "the line field", () => !document.getElementById("line").hidden, 20);
+    await session.send("Input.insertText", { text: line });
+    await tapElement(page, session, "#line button");
+    await sleep(100);
+  }
+  let saved = null;
+  for (const end = Date.now() + 20000; !saved && Date.now() < end; await sleep(100))
+    saved = await storedFile(page, "uusikent.vrx");
+  check(saved && saved.equals(levelBytes), `uusikent.vrx as painted by taps: ${saved && JSON.stringify(saved.toString("latin1"))}`);
+
+  const game = await openTouch(context, `${origin}/?/K:uusikent%20/T:2`, 844, 390);
+  await waitForKeyWait(game.page, "the title picture");
+  await tap(game.session, await canvasPoint(game.page, ...playfieldMiddle));
+  await waitForCanvas(game.page, "the round on the level painted by taps", (c) =>
+    c.hasTile(...cellPixel(0, 0), tiles.tileBlockWall) && c.hasTile(...cellPixel(1, 0), tiles.tileFood1));
+  await context.close();
+}
+
+// The picture in windows of several sizes: as large as fits, sharp at whole-number scales,
+// smooth at the full height where a whole number would waste over a quarter of it; the help
+// beside a wide picture and below a narrow one, closed for good once closed.
+async function layoutCase(browser, origin) {
+  const sizes = [
+    { width: 390, height: 844, touch: true }, { width: 844, height: 390, touch: true },
+    { width: 768, height: 1024, touch: true }, { width: 1366, height: 768 }, { width: 1300, height: 1100 },
+  ];
+  for (const program of ["index.html?/K:avoin%20/T:2", "vorpedit.html"]) {
+    const context = await browser.createBrowserContext();
+    for (const size of sizes) {
+      const page = await context.newPage();
+      if (size.touch) await touchDevice(page, size.width, size.height);
+      else await page.setViewport({ width: size.width, height: size.height });
+      await page.goto(`${origin}/${program}`);
+      await waitForKeyWait(page, "the first key wait");
+      await sleep(200);
+      const fit = await page.evaluate(() => {
+        const canvas = document.getElementById("screen"), box = canvas.getBoundingClientRect();
+        const stage = document.getElementById("stage").getBoundingClientRect();
+        const help = document.getElementById("help");
+        return { box: box.toJSON(), stage: stage.toJSON(), ratio: devicePixelRatio, smooth: canvas.classList.contains("smooth"),
+                 name: canvas.getAttribute("aria-label"), help: help.hidden ? null : help.getBoundingClientRect().toJSON(),
+                 innerHeight };
+      });
+      const what = `${program} at ${size.width} x ${size.height}`;
+      const { box } = fit;
+      check(Math.abs(box.width * 3 - box.height * 4) < 2, `${what}: the picture in its shape (${box.width} x ${box.height})`);
+      const fillsWidth = Math.abs(box.width - fit.stage.width) < 1, fillsHeight = Math.abs(box.bottom - fit.innerHeight) < 1;
+      const scale = (box.height * fit.ratio) / 480, whole = Math.abs(scale - Math.round(scale)) < 1e-6;
+      const wholeWaste = fit.innerHeight - box.top - (Math.floor(scale) * 480) / fit.ratio;
+      check(whole ? !fit.smooth : fit.smooth, `${what}: sharp at a whole-number scale only (scale ${scale})`);
+      check(fillsWidth || fillsHeight || (whole && wholeWaste * 4 <= fit.innerHeight - box.top),
+            `${what}: the picture as large as fits (${JSON.stringify(fit.box)})`);
+      check(/vorpe/.test(fit.name), `${what}: the picture has a name for screen readers`);
+      check(fit.help, `${what}: the help shows on the first visit`);
+      if (size.width < size.height) check(fit.help.top >= box.bottom - 1, `${what}: the help below the picture`);
+      await shot(page, `web-${program.replace(/[.?].*/, "")}-${size.width}x${size.height}.png`);
+      await page.close();
+    }
+    // Closed, the help stays closed on the next visit.
+    const page = await context.newPage();
+    await page.goto(`${origin}/${program}`);
+    await waitForKeyWait(page, "the first key wait");
+    await page.click("#help-close");
+    await page.reload();
+    await waitForKeyWait(page, "the first key wait again");
+    check(await page.evaluate(() => document.getElementById("help").hidden), `${program}: the help stays closed`);
+    await page.click("#help-open");
+    check(await page.evaluate(() => !document.getElementById("help").hidden), `${program}: the help opens again`);
+    await context.close();
+  }
+}
+
+const cases = { game: gameCase, sound: soundCase, editor: editorCase, gamepad: gamepadCase, help: helpCase,
+                phone: phoneCase, tablet: tabletCase, "touch-editor": touchEditorCase, layout: layoutCase };
 
 (async () => {
   if (!cases[options.case]) throw new Error(`no case ${options.case}; cases: ${Object.keys(cases).join(" ")}`);

@@ -1,6 +1,8 @@
-// The page's side of the browser version of vorpelix and vorpedit: the canvas, the queue of key
-// and mouse events, the speaker, the end of the program, and the command line from the page's address.
-// The program (vorpelix.js or vorpedit.js, loaded after this file) reaches it as Module.host.
+// The page's side of the browser version of vorpelix and vorpedit: the canvas and its place in
+// the window, the queue of key and mouse events, the speaker, the end of the program, the help,
+// and the command line from the page's address. The program (vorpelix.js or vorpedit.js, loaded
+// by this file once the command line is known) reaches it as Module.host; touch.js adds the
+// touch screen.
 "use strict";
 
 var Module = (function () {
@@ -61,19 +63,53 @@ var Module = (function () {
   }
   requestAnimationFrame(drawFrame);
 
-  // The largest whole number of device pixels per screen pixel that fits, so pixels stay sharp;
-  // a window smaller than the screen shows it shrunk, in its shape.
+  // The picture as large as the stage allows, by the program's own rule for a whole display
+  // (platform/core/placement.cpp): a whole number of device pixels per screen pixel, sharp, or
+  // the full height, smoothly filtered, where a whole number would leave over a quarter unused.
+  // The help goes beside the picture where the picture keeps the full height there, else below.
+  const help = document.getElementById("help");
   function fitCanvas() {
+    const helpWidth = 26 * parseFloat(getComputedStyle(document.body).fontSize); // page.css: 24em and its padding
+    const pageTop = (element) => element.getBoundingClientRect().top + window.scrollY;
+    const free = window.innerHeight - pageTop(stage);
+    const side = !help.hidden && window.innerWidth - helpWidth >= (free * canvas.width) / canvas.height;
+    document.body.classList.toggle("help-beside", side);
+    if (!host.screen || !Module._webScreenArea) return;
     const ratio = window.devicePixelRatio || 1;
-    const box = stage.getBoundingClientRect();
-    const width = Math.max(box.width, 1) * ratio, height = Math.max(window.innerHeight - box.top, 1) * ratio;
-    let scale = Math.floor(Math.min(width / canvas.width, height / canvas.height));
-    if (scale < 1) scale = Math.min(width / canvas.width, height / canvas.height);
-    canvas.style.width = (canvas.width * scale) / ratio + "px";
-    canvas.style.height = (canvas.height * scale) / ratio + "px";
+    const full = document.fullscreenElement === stage;
+    const width = Math.max(stage.clientWidth, 1) * ratio;
+    const height = Math.max(full ? stage.clientHeight : free, 1) * ratio;
+    const at = Module._webScreenArea(Math.floor(width), Math.floor(height)) >> 2;
+    const [areaWidth, areaHeight] = [Module.HEAP32[at + 2], Module.HEAP32[at + 3]];
+    canvas.style.width = areaWidth / ratio + "px";
+    canvas.style.height = areaHeight / ratio + "px";
+    const sharp = areaWidth % canvas.width === 0 && areaHeight % canvas.height === 0;
+    canvas.classList.toggle("smooth", !sharp);
   }
   window.addEventListener("resize", fitCanvas);
   document.addEventListener("fullscreenchange", fitCanvas);
+
+  // The help: open on the first visit, and closed from then on once the player has closed it.
+  const helpClosedKey = program + ".help-closed";
+  const helpOpen = document.getElementById("help-open");
+  function showHelp(shown) {
+    help.hidden = !shown;
+    helpOpen.setAttribute("aria-expanded", String(shown));
+    try {
+      if (shown) localStorage.removeItem(helpClosedKey);
+      else localStorage.setItem(helpClosedKey, "1");
+    } catch (error) {} // storage blocked: the help stays as chosen for this visit
+    fitCanvas();
+  }
+  try {
+    help.hidden = localStorage.getItem(helpClosedKey) === "1";
+  } catch (error) {}
+  helpOpen.setAttribute("aria-expanded", String(!help.hidden));
+  helpOpen.addEventListener("click", () => {
+    helpOpen.blur();
+    showHelp(help.hidden);
+  });
+  document.getElementById("help-close").addEventListener("click", () => showHelp(false));
 
   function toggleFullScreen() {
     if (document.fullscreenElement) document.exitFullscreen();
@@ -103,14 +139,18 @@ var Module = (function () {
     return Array.from(new TextEncoder().encode(event.key));
   }
 
+  host.queueInput = queueInput;
   function queueInput(event, limit) {
     if (host.ended || host.input.length >= limit) return;
     host.input.push(event);
     for (const wake of host.inputWaiters.splice(0)) wake();
   }
 
+  const lineText = document.getElementById("line-text");
   function onKeyDown(event) {
     startSpeaker();
+    // The line field takes its own typing (touch.js turns it into keys); ESC still goes through.
+    if (event.target === lineText && event.key !== "Escape") return;
     if (event.altKey && event.key === "Enter") {
       event.preventDefault();
       if (!event.repeat) toggleFullScreen();
@@ -212,6 +252,7 @@ var Module = (function () {
 
   const speaker = { voice: null, queueEnd: 0 };
 
+  host.startSpeaker = startSpeaker;
   function startSpeaker() {
     if (speaker.voice) {
       if (speaker.voice.audio.state === "suspended") speaker.voice.audio.resume();
@@ -297,12 +338,37 @@ var Module = (function () {
     again.focus();
   };
 
-  // The command line: the page address's query, as in vorpelix.html?/N:150%20/A
+  // The command line: the page address's query, as in index.html?/N:150%20/A. On a touch
+  // screen the game first offers the one-player game against the computer, unless the address
+  // says who the computer steers.
   const query = decodeURIComponent(location.search.replace(/^\?/, ""));
+  const commandLine = query.split(" ").filter((word) => word !== "");
+
+  function startProgram() {
+    const script = document.createElement("script");
+    script.src = program + ".js";
+    document.body.appendChild(script);
+  }
+  const touchScreen = navigator.maxTouchPoints > 0 || "ontouchstart" in window;
+  if (program === "vorpelix" && touchScreen && !/\/T/i.test(query)) {
+    const choice = document.getElementById("choice");
+    choice.hidden = false;
+    const choose = (words) => () => {
+      choice.hidden = true;
+      Module.arguments.push(...words);
+      if (words.length) history.replaceState(null, "", "?" + encodeURI(Module.arguments.join(" ")));
+      startProgram();
+    };
+    document.getElementById("one-player").addEventListener("click", choose(["/T:2"]));
+    document.getElementById("two-players").addEventListener("click", choose([]));
+    document.getElementById("one-player").focus();
+  } else {
+    window.addEventListener("DOMContentLoaded", startProgram);
+  }
 
   return {
     host,
-    arguments: query.split(" ").filter((word) => word !== ""),
+    arguments: commandLine,
     print: (text) => host.console(text + "\n"),
     printErr: (text) => console.warn(text),
     onAbort: (what) => host.end(1, "virhe: " + what),
