@@ -62,15 +62,25 @@ std::string storableName(const std::string& typed) {
     return name.empty() ? "ei kukaan" : name;
 }
 
-void offerHighScore(Game& game, HighScoreTable& table, const Worm& worm, int total) {
-    if (!worm.dead || steeredByComputer(game, worm)) return; // no name, no entry for the computer
+// Puts the entry above the first one whose score it reaches, and drops the last; its place
+// (1-5), or 0 when it reaches none.
+int placeEntry(HighScoreTable& table, const HighScoreEntry& entry) {
     int place = 0;
     for (int i = 5; i >= 1; --i)
-        if (table.entries[i - 1].score <= total) place = i;
-    if (place == 0) return;
+        if (table.entries[i - 1].score <= entry.score) place = i;
+    if (place == 0) return 0;
     for (int i = 5; i > place; --i) table.entries[i - 1] = table.entries[i - 2];
+    table.entries[place - 1] = entry;
+    return place;
+}
+
+std::optional<HighScoreEntry> offerHighScore(Game& game, HighScoreTable& table, const Worm& worm,
+                                             int total) {
+    if (!worm.dead || steeredByComputer(game, worm))
+        return {}; // no name, no entry for the computer
     const WormTraits& traits = traitsOf(worm);
-    table.entries[place - 1] = {traits.tableEntry, std::int16_t(total), ""};
+    int place = placeEntry(table, {traits.tableEntry, std::int16_t(total), ""});
+    if (place == 0) return {};
     showHighScores(game, table);
     int promptRow = traits.promptRow;
     moveTextCursor(promptRow, 30);
@@ -85,4 +95,18 @@ void offerHighScore(Game& game, HighScoreTable& table, const Worm& worm, int tot
     newLine();
     table.entries[place - 1].name = storableName(name.substr(0, 24));
     showHighScores(game, table);
+    return table.entries[place - 1];
+}
+
+// Mended: two games sharing the folder each wrote back the table they had read at their round
+// end, so the later one dropped the other's new entries. Under the table's lock the file is read
+// again and this round's entries go into it by the same rule; the screen keeps what it showed.
+void saveRoundEntries(const HighScoreTable& asRead, const std::vector<HighScoreEntry>& entered) {
+    FileLock lock("vorpelix.top");
+    HighScoreTable table = asRead;
+    try {
+        table = loadHighScores();
+    } catch (const FileFailure&) {} // gone or broken since: the table as this round read it
+    for (const auto& entry : entered) placeEntry(table, entry);
+    saveHighScores(table);
 }

@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 // Whose an entry is, as the file numbers it; the table shows any other number without a head.
 enum EntryKind : std::int16_t { magentaEntry = 1, cyanEntry = 2, greyEntry = 3 };
@@ -23,6 +25,12 @@ struct HighScoreTable {
 HighScoreTable loadHighScores();
 void saveHighScores(const HighScoreTable& table);
 void showHighScores(const Game& game, const HighScoreTable& table);
-void offerHighScore(Game& game, HighScoreTable& table, const Worm& worm, int total);
+// Enters a dead worm's total into the table when it reaches a place there, asking for the name
+// (in network play, the other machine's worm's name comes from there); the entry made, if any.
+std::optional<HighScoreEntry> offerHighScore(Game& game, HighScoreTable& table, const Worm& worm,
+                                             int total);
+// Writes the table with this round's entries, in the order they were made, put into the table
+// as the file holds it now (`asRead`, as read before the entries, if it can no longer be read).
+void saveRoundEntries(const HighScoreTable& asRead, const std::vector<HighScoreEntry>& entered);
 // A typed name as the line format can carry it back as one name.
 std::string storableName(const std::string& typed);

@@ -115,6 +115,7 @@ void prepareRound(Game& game) {
     int magentaScore = 0, cyanScore = 0;
     readRunningScores(magentaScore, cyanScore);
     if (magentaScore == 0 && cyanScore == 0) showTitle(game);
+    if (game.quit) return; // ESC in the demonstration's title
     drawFrame();
     parseLevel(game, game.level.levelRows);
     calibrateSpeed(game);
@@ -124,7 +125,7 @@ void prepareRound(Game& game) {
 }
 
 void playRound(Game& game) {
-    do { playTick(game); } while (!game.quit && !roundOver(game));
+    while (!game.quit && !roundOver(game)) playTick(game);
     endSteering();
 }
 

@@ -45,7 +45,13 @@ void printTotal(const Worm& w, int total) {
 
 AfterRound endRound(Game& game) {
     delaySeconds(1.5);
-    for (int i = 0; i < 50; ++i) pollKey(); // keys struck in the last moments of play
+    bool escape = false;
+    for (int i = 0; i < 50; ++i) escape |= pollKey() == keyEscape; // struck as play ended
+    // Mended: in the demonstration an ESC among them was dropped too, so it went on.
+    if (escape && demoMode(game)) {
+        quitGame(game);
+        return AfterRound::End;
+    }
     if (game.settings.soundEnabled) playMusic(roundEndTune);
     wipePlayfield(game);
     showLevelName(game);
@@ -59,15 +65,20 @@ AfterRound endRound(Game& game) {
     printTotal(game.magenta, magentaTotal);
     printTotal(game.cyan, cyanTotal);
     HighScoreTable table = loadHighScores();
+    const HighScoreTable asRead = table;
     showHighScores(game, table);
+    std::vector<HighScoreEntry> entered;
+    auto offer = [&](const Worm& worm, int total) {
+        if (auto entry = offerHighScore(game, table, worm, total)) entered.push_back(*entry);
+    };
     if (cyanTotal <= magentaTotal) {
-        offerHighScore(game, table, game.magenta, magentaTotal);
-        offerHighScore(game, table, game.cyan, cyanTotal);
+        offer(game.magenta, magentaTotal);
+        offer(game.cyan, cyanTotal);
     } else {
-        offerHighScore(game, table, game.cyan, cyanTotal);
-        offerHighScore(game, table, game.magenta, magentaTotal);
+        offer(game.cyan, cyanTotal);
+        offer(game.magenta, magentaTotal);
     }
-    saveHighScores(table);
+    saveRoundEntries(asRead, entered);
     if (networkPlay(game)) return answerRoundEndOverNetwork(game);
     for (;;) {
         std::string key = waitKeyOrDemoPause(game);

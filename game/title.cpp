@@ -49,7 +49,8 @@ void drawTitlePicture(const Game& game) {
 
 void showTitle(Game& game) {
     drawTitlePicture(game);
-    waitKeyOrDemoPause(game);
+    // Mended: in the demonstration ESC only ended the picture, as any key does in a game.
+    if (waitKeyOrDemoPause(game) == keyEscape && demoMode(game)) return quitGame(game);
     for (int x = 0; x < screenWidth; ++x) drawLine(x, 0, x, 479, 0);
     clearScreen();
     hideColours();

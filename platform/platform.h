@@ -186,6 +186,19 @@ void writeNumber(int value);
 void writeZoneGap();
 void endLine();
 void closeAllFiles();
+// Held while it lives: the lock of one file of the folder, for a program that reads the file
+// again just before it changes and writes it, so that two programs (or browser pages) sharing the
+// folder never write over each other's change. Waits while another holds it. Where no lock can be
+// taken (a folder that cannot hold the lock file, a browser without locks), it holds none, and
+// the write that follows says why if it fails.
+struct FileLock {
+    explicit FileLock(const std::string& name);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    int handle;
+    std::string name;
+};
 FileProblem tryCloseAllFiles(); // a file open for writing is written whole here, or not at all
 
 // The whole of a file as openForReading reads it (fails as it does), and channel 1 reading given

@@ -204,6 +204,20 @@ TEST_F(ComputerChoice, ItKeepsClearOfTheOtherWormsHead) {
     EXPECT_EQ(d.dy, 0);
 }
 
+TEST_F(ComputerChoice, TheCellWhereTheOtherHeadCannotTurnIsNoDanger) {
+    // The cyan worm came from the left and has been turned up since its last step: the cell below
+    // its head, with the food, would be a reversal for it.
+    lay({{"", "", "", "", "", "", "", "", "", "", "", "", "", "..........1"},
+         {{10, 14}, {10, 15}, {10, 16}, {10, 17}}}); // heading up
+    Worm& cyan = game.cyan;
+    setCell(game.playfield, cyan.headX, cyan.headY, Empty);
+    cyan.headX = 10, cyan.headY = 12, cyan.dx = 0, cyan.dy = -1;
+    setCell(game.playfield, 10, 12, CyanWorm);
+    setCell(game.playfield, 9, 12, CyanWorm);
+    Direction d = choice();
+    EXPECT_TRUE(d.dx == 0 && d.dy == 0) << "straight on to the food: " << d.dx << ", " << d.dy;
+}
+
 TEST_F(ComputerChoice, ItTakesTheHoleOnlyWhenItsResultIsNoWorseThanTheOthers) {
     const struct {
         int otherPoints;
@@ -221,6 +235,59 @@ TEST_F(ComputerChoice, ItTakesTheHoleOnlyWhenItsResultIsNoWorseThanTheOthers) {
         bool straight = d.dx == 0 && d.dy == 0;
         EXPECT_EQ(straight, c.intoTheHole) << c.otherPoints << (c.otherDead ? " dead" : "");
     }
+}
+
+// A playfield of walls with the given cells free: each (x, y, width, height) a rectangle.
+std::vector<std::string> carved(const std::vector<std::array<int, 4>>& free) {
+    std::vector<std::string> rows(fieldSize, std::string(fieldSize, '#'));
+    for (const auto& [x, y, width, height] : free)
+        for (int row = y; row < y + height; ++row)
+            for (int column = x; column < x + width; ++column) rows[row][column] = '.';
+    return rows;
+}
+
+// The worm, 4 cells long, heads up into a wall at (11, 12): left lies a closed room with food
+// 3 steps away, right one without. It goes for the food only when the room is its length's
+// thrice and 8, 20 cells, or the most any way has.
+TEST_F(ComputerChoice, ItGoesForFoodOnlyWhereTheRoomIsEnoughForItsLength) {
+    const struct {
+        const char* what;
+        std::vector<std::array<int, 4>> left, right;
+        int dx;
+    } cases[] = {
+        {"20 cells left", {{1, 11, 10, 2}}, {{12, 12, 11, 1}, {13, 13, 10, 10}}, -1},
+        {"19 cells left", {{2, 11, 9, 1}, {1, 12, 10, 1}}, {{12, 12, 11, 1}, {13, 13, 10, 10}}, 1},
+        {"10 left, 12 right, the most", {{1, 12, 10, 1}}, {{12, 12, 12, 1}}, 1},
+        {"12 left, 12 right", {{1, 12, 10, 1}, {9, 13, 2, 1}}, {{12, 12, 12, 1}}, -1},
+    };
+    for (const auto& c : cases) {
+        headlessReset();
+        game = Game{};
+        std::vector<std::array<int, 4>> free = c.left;
+        free.insert(free.end(), c.right.begin(), c.right.end());
+        std::vector<std::string> rows = carved(free);
+        rows[12][8] = '1';
+        lay({rows, {{11, 12}, {11, 13}, {11, 14}, {11, 15}}});
+        Direction d = choice();
+        EXPECT_EQ(d.dx, c.dx) << c.what;
+        EXPECT_EQ(d.dy, 0) << c.what;
+    }
+}
+
+// A worm whose way is already up, by a key pressed since its last step, cannot be turned down
+// now, though food and room lie that way: the computer turns it right into the little room
+// there, and it does not die in the wall above.
+TEST_F(ComputerChoice, ItNeverAsksForTheWayBackWhichTheWormWouldNotTake) {
+    std::vector<std::string> rows = carved({{12, 12, 12, 1}, {11, 13, 1, 2}, {1, 15, 22, 8}});
+    rows[13][11] = '1'; // right below the head
+    lay({rows, {{11, 12}, {10, 12}, {9, 12}, {8, 12}}});
+    Worm& w = game.magenta;
+    w.dx = 0, w.dy = -1;
+    w.stepCountdown = 1; // it steps in this tick
+    playTick(game);
+    EXPECT_FALSE(w.dead);
+    EXPECT_EQ(w.headX, 12);
+    EXPECT_EQ(w.headY, 12);
 }
 
 std::array<std::string, fieldSize> randomLevel(std::mt19937& chance) {
@@ -331,18 +398,35 @@ TEST_F(ComputerRoundEnd, TheDemonstrationPressesEnterItselfAfterAPause) {
     EXPECT_EQ(folder.read("vorpelix.top"), tableFileBytes(tableOfScores({50, 40, 30, 20, 10})));
 }
 
+// ESC struck at any moment of the round end: in the first pause, which drops the keys of a game,
+// and in the results.
 TEST_F(ComputerRoundEnd, EscEndsTheDemonstration) {
-    game.settings.computerMagenta = game.settings.computerCyan = true;
-    game.magenta.dead = game.cyan.dead = true;
-    EXPECT_FALSE(restartsWith({keyEscape}));
+    for (long after : {0L, 49L, 50L, 120L}) { // the results wait 80 polls
+        game = Game{};
+        SetUp();
+        game.settings.computerMagenta = game.settings.computerCyan = true;
+        game.magenta.dead = game.cyan.dead = true;
+        headlessKey(keyEscape, headlessPollCount() + after);
+        EXPECT_EQ(endRound(game), AfterRound::End) << "ESC after " << after << " polls";
+        EXPECT_EQ(folder.read("vorpelix.scr"), scoreFileBytes(0, 0));
+    }
+}
+
+TEST_F(Computer, EscAtTheTitleEndsTheDemonstration) {
+    prepareGameFolder(folder); // running scores of 0 and 0: the title picture comes
+    headlessReset(startWith({"/T:12"}));
+    headlessKey(keyEscape, 0);
+    GameEnd end = runGameToEnd();
+    EXPECT_FALSE(end.starved) << "the demonstration went on";
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(headlessScriptedKeysLeft() + headlessBufferedKeys(), 0);
     EXPECT_EQ(folder.read("vorpelix.scr"), scoreFileBytes(0, 0));
 }
 
 TEST_F(Computer, TheDemonstrationPlaysRoundAfterRoundWithoutAKey) {
     prepareGameFolder(folder);
     headlessReset(startWith({"/T:12", "/A"}));
-    // Nothing but ESC, late; a few of them, in case one falls on the title, which takes any key.
-    for (long at : {800'000L, 900'000L, 1'000'000L}) headlessKey(keyEscape, at);
+    headlessKey(keyEscape, 800'000); // nothing but ESC, late
     EXPECT_EQ(runGameToExit(), 0);
     long starts = std::count(headlessMusicTexts().begin(), headlessMusicTexts().end(), "mbmlt255");
     EXPECT_GE(starts, 3) << "the demonstration went on to new rounds by itself";

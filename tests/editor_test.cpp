@@ -1011,6 +1011,16 @@ std::vector<MouseCase> mouseCases() {
         cases.push_back(c);
     }
     {
+        MouseCase c{"a cell's first pixel is in it, its last one not in the next",
+                    levelRows(),
+                    {key("5"), click(left, 5, 5), atPixel(left, true, 199, 119),
+                     atPixel(left, true, 200, 119), atPixel(left, true, 200, 120)},
+                    levelRows(),
+                    {6, 6}};
+        c.expected[0][0] = c.expected[5][5] = c.expected[5][6] = c.expected[6][6] = '#';
+        cases.push_back(c);
+    }
+    {
         MouseCase c{"painting passes over the worms' start cells",
                     levelRows(),
                     {key("5"), click(left, 1, 3), drag(left, 6, 3), click(left, 20, 20)},

@@ -158,6 +158,7 @@ TEST_F(HostileFolder, TemporaryFilesOfEndedProgramsGoAtTheNextStartAndNothingEls
                                      "vorpelix.scr." + dead + ".a1b2c3.vorpelix-new",
                                      ".vorpelix.scr." + dead + ".a1b2.vorpelix-new",
                                      ".vorpelix.scr.x" + dead + ".a1b2c3.vorpelix-new",
+                                     ".vorpelix.scr.0" + dead + ".a1b2c3.vorpelix-new",
                                      "muistiinpanot.txt"};
     for (const auto& name : gone) folder.write(name, "cut");
     for (const auto& name : kept) folder.write(name, "keep");
@@ -230,6 +231,30 @@ TEST_F(HostileFolder, LevelsWhoseNamesCannotBeShownAreNamedWhenSkipped) {
     EXPECT_EQ(headlessWarnings(),
               (std::vector<std::string>{"vorpelix: level file '??.vrx" + why,
                                         "vorpelix: level file 'huono?.vrx" + why}));
+}
+
+// Each name is opened as it is or skipped, never taken for another file: over-long forms of "/"
+// and NUL, surrogates and code points past U+10FFFF are not UTF-8, and DEL is a name of its own.
+TEST_F(HostileFolder, ANameIsOpenedAsItIsOrSkippedButNeverTakenForAnother) {
+    prepareGameFolder(folder);
+    fs::remove(folder.path() / "only.vrx");
+    fs::create_directory(folder.path() / "ab");
+    folder.write("ab/cd.vrx", levelFileBytes(levelRows(), "alikansio")); // "ab/cd.vrx"
+    folder.write("x", levelFileBytes(levelRows(), "toinen"));            // "x\0.vrx"
+    const char* notUtf8[] = {
+        "ab\300\257cd.vrx",         "ab\340\200\257cd.vrx", // "/" in two and three bytes
+        "ab\360\200\200\257cd.vrx", "x\xC0\x80.vrx",        // in four; NUL in two
+        "\xED\xA0\x80.vrx",         "\xF4\x90\x80\x80.vrx", // a surrogate, past U+10FFFF
+    };
+    for (const char* name : notUtf8) folder.write(name, levelFileBytes(levelRows(), "huono"));
+    folder.write("\x7F.vrx", levelFileBytes(levelRows(), "poisto"));
+    EXPECT_EQ(chosenLevel({}), "\x7F.vrx");
+    const std::string why =
+        "' skipped: its name is not UTF-8 or holds characters that code page 437 cannot show";
+    std::vector<std::string> skipped;
+    for (const char* name : {"?", "?", "ab?cd", "ab?cd", "ab?cd", "x?"})
+        skipped.push_back("vorpelix: level file '" + std::string(name) + ".vrx" + why);
+    EXPECT_EQ(headlessWarnings(), skipped);
 }
 
 TEST(OutOfMemory, EndsTheProgramWithAMessageInsteadOfAnAbort) {

@@ -51,6 +51,36 @@ TEST_F(Items, ItemsLandOnlyOnEmptyCellsAndFinishWhenFewAreLeft) {
     }
 }
 
+// With one free cell, the kind of the item placed there shows how many random numbers the
+// placing took: x and y for each of at most 2000 tries, then one to pick among the free cells.
+TEST_F(Items, TheDrawsStopAfter2000TriesThenPickAmongTheFreeCells) {
+    auto rows = levelRows();
+    for (auto& row : rows) row = std::string(fieldSize, '#');
+    rows[10][5] = '.';
+    start(rows);
+    int picked = 0;
+    for (int seed = 0; seed < 3000 && picked < 5; ++seed) {
+        seedRandom(seed);
+        int tries = 1;
+        for (; tries <= 2000; ++tries) {
+            int x = int(24 * randomFraction()), y = int(24 * randomFraction());
+            if (x == 5 && y == 10) break;
+        }
+        if (tries > 2000) {
+            ++picked;
+            randomFraction();
+        }
+        int kind = 1 + int(4 * randomFraction());
+        setCell(game.playfield, 5, 10, Empty);
+        game.item.itemsPlaced = 0; // food only
+        seedRandom(seed);
+        placeItem(game);
+        ASSERT_EQ(cellAt(game.playfield, 5, 10), Food1 + kind - 1) << "seed " << seed;
+        ASSERT_TRUE(shows(Tile(tileFood1 + kind - 1))) << "seed " << seed;
+    }
+    EXPECT_EQ(picked, 5) << "seeds whose 2000 tries all miss";
+}
+
 TEST_F(Items, AFullPlayfieldPlacesNothingAndTheRoundGoesOn) {
     auto rows = levelRows();
     for (auto& row : rows) row = std::string(fieldSize, ':');

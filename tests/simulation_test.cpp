@@ -244,20 +244,23 @@ TEST_F(Simulation, AnotherFoodThreeRestartsTheCountAndOnlyOnePoopFollows) {
     EXPECT_EQ(poopStep, 7);
 }
 
+// Every count of food from 0 to 68, so both sides of every boundary of the pace.
 TEST_F(Simulation, ThePaceQuickensWithFoodAndStaysAtFiveAfter69) {
     start();
     Worm& w = game.magenta;
-    const int expected[] = {16, 15, 14, 13, 12, 12, 11, 11, 11, 11, 11, 10};
-    for (int eaten = 0; eaten < 12; ++eaten) {
-        w.eatenCount = std::int16_t(eaten);
-        w.dx = 0, w.dy = 1, w.stepCountdown = 1;
-        w.dead = true; // steps return at once; only the pace is looked at
-        tickWorm(game, w);
-        EXPECT_EQ(w.stepCountdown, expected[eaten]) << eaten;
-    }
-    EXPECT_EQ(stepTicks(68), 5);
-    EXPECT_EQ(stepTicks(56), 5);
-    EXPECT_EQ(stepTicks(55), 6);
+    const struct {
+        int upToEaten, ticksPerStep;
+    } pace[] = {{0, 16},  {1, 15}, {2, 14}, {3, 13}, {5, 12}, {10, 11},
+                {15, 10}, {25, 9}, {35, 8}, {45, 7}, {55, 6}, {68, 5}};
+    int eaten = 0;
+    for (const auto& band : pace)
+        for (; eaten <= band.upToEaten; ++eaten) {
+            w.eatenCount = std::int16_t(eaten);
+            w.dx = 0, w.dy = 1, w.stepCountdown = 1;
+            w.dead = true; // steps return at once; only the pace is looked at
+            tickWorm(game, w);
+            EXPECT_EQ(w.stepCountdown, band.ticksPerStep) << eaten << " eaten";
+        }
 }
 
 TEST_F(Simulation, The69thFoodClearsThePanelAndSetsMaximumPace) {
@@ -331,6 +334,38 @@ TEST_F(Simulation, AHoleEnteredInItsLastTicksStillClosesAfterTheWormHasGone) {
     EXPECT_FALSE(game.item.currentItemX == 7 && game.item.currentItemY == 3);
 }
 
+// A worm of 70 cells sinks in 70 steps of 16 ticks, longer than the hole's 500 ticks and than
+// the 1000 that its entering gives the hole: each step holds the hole open again, so it neither
+// rots nor blinks under the worm, and closes 1000 ticks after the last cell has gone in.
+TEST_F(Simulation, ALongWormSinksWholeThoughThatOutlastsTheHolesTimer) {
+    start();
+    Worm& w = game.magenta;
+    w.points = 142;     // 70 cells long
+    steps(w, 1, 0, 19); // a serpentine of 70 steps, to (19, 9)
+    steps(w, 0, 1, 2);
+    steps(w, -1, 0, 21);
+    steps(w, 0, 1, 2);
+    steps(w, 1, 0, 21);
+    steps(w, 0, 1, 2);
+    steps(w, -1, 0, 3);
+    ASSERT_EQ(std::count(game.playfield.cells.begin(), game.playfield.cells.end(), MagentaWorm),
+              70);
+    moveItem(18, 9, Hole, 500);
+    int sinking = 0;
+    for (; w.holeState != throughHole && sinking < 3000; ++sinking) {
+        playTick(game);
+        ASSERT_NE(at(18, 9), Poop) << "rotted at tick " << sinking;
+        ASSERT_TRUE(game.item.currentItemX == 18 && game.item.currentItemY == 9) << sinking;
+        ASSERT_FALSE(cellShows(game, 18, 9, tileEmpty)) << "blinked at tick " << sinking;
+    }
+    EXPECT_GT(sinking, 1000);
+    EXPECT_EQ(std::count(game.playfield.cells.begin(), game.playfield.cells.end(), MagentaWorm), 0);
+    int open = 0;
+    for (; at(18, 9) == Hole && open < 3000; ++open) playTick(game);
+    EXPECT_EQ(open, 1000);
+    EXPECT_TRUE(cellShows(game, 18, 9, tilePoop));
+}
+
 // The magenta worm crawls right from its start cell and eats two foods of the level, so its
 // second food is a growing step: its tail stays on (4, 3), which it cleared the step before.
 class GrowingLeader : public Simulation {
@@ -365,6 +400,25 @@ TEST_F(GrowingLeader, AnItemOnItsTailCellStays) {
     EXPECT_EQ(at(4, 3), Food2);
     EXPECT_TRUE(cellShows(game, 4, 3, tileFood2));
     EXPECT_TRUE(screenMatchesPlayfield(game));
+}
+
+// A poop falling due in that very step drops on the cell only while the worm still has it.
+TEST_F(GrowingLeader, APoopFallingDueOnATakenTailCellIsNotDropped) {
+    for (bool item : {false, true}) {
+        game = Game{};
+        SetUp();
+        if (item) {
+            moveItem(4, 3, Food2);
+        } else {
+            placeWorm(game.cyan, 3, 3);
+            steps(game.cyan, 1, 0, 1); // into (4, 3)
+        }
+        game.magenta.poopCountdown = 2; // due in the coming step
+        steps(game.magenta, 1, 0, 1);
+        EXPECT_EQ(at(4, 3), item ? Food2 : CyanWorm) << item;
+        EXPECT_TRUE(cellShows(game, 4, 3, item ? tileFood2 : tileCyanHeadLeft)) << item;
+        EXPECT_EQ(std::count(game.playfield.cells.begin(), game.playfield.cells.end(), Poop), 0);
+    }
 }
 
 TEST_F(Simulation, TheHoleAppearingAndEnteredSoundOnlyAnOctaveApart) {

@@ -42,17 +42,21 @@ void appendUtf8(std::string& out, char32_t c) {
 }
 
 // Decodes one UTF-8 character at `pos`, advancing it; malformed bytes decode as U+FFFD.
+// Mended: over-long forms were taken, so "\xC0\xAF" in a file name was a "/" and "\xC0\x80" a NUL
+// that cut the name short; they, surrogates and code points past U+10FFFF are malformed now.
 char32_t decodeUtf8(const std::string& s, size_t& pos) {
     unsigned char b = s[pos++];
     if (b < 0x80) return b;
-    int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
+    int extra = b >= 0xF8 ? -1 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
     if (extra < 0) return 0xFFFD;
     char32_t c = b & (0x3F >> extra);
     for (int i = 0; i < extra; ++i) {
         if (pos >= s.size() || (static_cast<unsigned char>(s[pos]) & 0xC0) != 0x80) return 0xFFFD;
         c = (c << 6) | (static_cast<unsigned char>(s[pos++]) & 0x3F);
     }
-    return c;
+    constexpr char32_t smallest[] = {0, 0x80, 0x800, 0x10000};
+    bool surrogate = c >= 0xD800 && c <= 0xDFFF;
+    return c < smallest[extra] || surrogate || c > 0x10FFFF ? 0xFFFD : c;
 }
 } // namespace
 
@@ -64,7 +68,8 @@ char32_t toUnicode(unsigned char b) {
 std::string toUtf8(const std::string& text, bool keepControls) {
     std::string out;
     for (unsigned char b : text) {
-        if (b < 0x20 && keepControls)
+        // Mended: DEL, listed as itself, was opened as "⌂", another file's name.
+        if ((b < 0x20 || b == 0x7F) && keepControls)
             out += char(b);
         else
             appendUtf8(out, unicodeOf[b]);

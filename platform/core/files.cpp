@@ -19,7 +19,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -112,7 +114,7 @@ bool maskMatches(const std::string& mask, const std::string& name) {
 // huge one whole would take all memory.
 constexpr off_t largestFile = 1 << 20;
 
-// Names of files being written: ".NAME.PID.XXXXXX.vorpelix-new" beside the file they replace.
+// How the names of files being written end (files::temporaryName).
 const std::string temporarySuffix = ".vorpelix-new";
 
 std::mutex writeLock;
@@ -187,8 +189,7 @@ std::string randomLetters() {
 int createTemporary(const fs::path& target, mode_t mode, fs::path& temporary) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = target.parent_path() /
-                    ("." + target.filename().string() + "." + std::to_string(getpid()) + "." +
-                     randomLetters() + temporarySuffix);
+                    files::temporaryName(target.filename(), getpid(), randomLetters());
         int fd =
             open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
@@ -219,31 +220,39 @@ FileProblem writeWholeFile(const std::string& name, const std::string& bytes) {
     int error = errno;
     written = close(fd) == 0 && written;
     if (written && std::rename(temporary.c_str(), target.path.c_str()) == 0)
-        return host::filesWritten();
+        return host::fileWritten(target.path.string());
     error = written ? errno : error;
     unlink(temporary.c_str());
     return problem("write", name, std::strerror(error));
 }
 
-// A file name that only createTemporary makes, and the process that made it.
-bool isOurTemporary(const std::string& file, pid_t& maker) {
-    if (file.size() < temporarySuffix.size() + 12 || file[0] != '.' ||
-        file.compare(file.size() - temporarySuffix.size(), std::string::npos, temporarySuffix))
-        return false;
-    std::string stem = file.substr(0, file.size() - temporarySuffix.size());
-    size_t lettersAt = stem.size() - 6;
-    if (stem[lettersAt - 1] != '.') return false;
-    for (size_t i = lettersAt; i < stem.size(); ++i)
-        if (!std::isalnum(static_cast<unsigned char>(stem[i]))) return false;
-    size_t pidAt = stem.rfind('.', lettersAt - 2);
-    if (pidAt == std::string::npos || pidAt == 0 || pidAt + 1 >= lettersAt - 1) return false;
-    std::string digits = stem.substr(pidAt + 1, lettersAt - 2 - pidAt);
-    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    maker = pid_t(std::stol(digits));
-    return true;
-}
 } // namespace
+
+std::string files::temporaryName(const std::string& file, long maker, const std::string& letters) {
+    return "." + file + "." + std::to_string(maker) + "." + letters + temporarySuffix;
+}
+
+// Exactly the names that temporaryName makes (of a file with a name), so nothing else is
+// ever removed as a temporary file.
+// Mended: a process number with a leading zero was taken, and a short file's temporary from a
+// process with a short number was not.
+std::optional<files::Temporary> files::parseTemporaryName(const std::string& name) {
+    const size_t shortest = std::string(".f.1.abcdef").size() + temporarySuffix.size();
+    if (name.size() < shortest || name[0] != '.' ||
+        name.compare(name.size() - temporarySuffix.size(), std::string::npos, temporarySuffix))
+        return std::nullopt;
+    std::string stem = name.substr(0, name.size() - temporarySuffix.size());
+    size_t lettersAt = stem.size() - 6;
+    if (stem[lettersAt - 1] != '.') return std::nullopt;
+    for (size_t i = lettersAt; i < stem.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(stem[i]))) return std::nullopt;
+    size_t makerAt = stem.rfind('.', lettersAt - 2) + 1; // 0 when there is no dot
+    std::string digits = stem.substr(makerAt, lettersAt - 1 - makerAt);
+    if (makerAt < 3 || digits.empty() || digits.size() > 9 || digits[0] == '0' ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return Temporary{stem.substr(1, makerAt - 2), std::stol(digits), stem.substr(lettersAt)};
+}
 
 void files::setCommandTail(const std::string& text) {
     shared().commandTail = text.substr(std::min(text.find_first_not_of(' '), text.size()));
@@ -252,11 +261,11 @@ void files::setCommandTail(const std::string& text) {
 void files::removeLeftTemporaries() {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(".", error)) {
-        pid_t maker = 0;
+        std::optional<Temporary> temporary = parseTemporaryName(entry.path().filename());
         std::error_code kindError;
-        if (!isOurTemporary(entry.path().filename().string(), maker) ||
-            !entry.is_regular_file(kindError) || entry.is_symlink(kindError))
+        if (!temporary || !entry.is_regular_file(kindError) || entry.is_symlink(kindError))
             continue;
+        pid_t maker = pid_t(temporary->maker);
         // Left by a program that has ended (a crash, a kill, a power loss): never by a running one.
         if (maker == getpid() || (kill(maker, 0) != 0 && errno == ESRCH))
             fs::remove(entry.path(), kindError);
@@ -272,6 +281,46 @@ void files::holdWrites() {
 bool files::writing() {
     std::lock_guard lock(writeLock);
     return writeRunning;
+}
+
+namespace {
+fs::path lockFileOf(const std::string& path) {
+    fs::path file = followLinks(path);
+    return file.parent_path() / ("." + file.filename().string() + ".lock");
+}
+} // namespace
+
+// The holder removes the lock file before it lets go, so none is left in the player's folder; a
+// program that was waiting on the removed file then finds its lock on no name, and takes the
+// lock again on the file of the name.
+int files::lockBeside(const std::string& path) {
+    fs::path lockFile = lockFileOf(path);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        int fd = open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) return -1;
+        int locked = 0;
+        while ((locked = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {}
+        struct stat held {};
+        struct stat named {};
+        if (locked == 0 && fstat(fd, &held) == 0 && stat(lockFile.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+            return fd;
+        close(fd);
+        if (locked != 0) return -1;
+    }
+    return -1;
+}
+
+void files::unlockBeside(const std::string& path, int handle) {
+    if (handle < 0) return;
+    unlink(lockFileOf(path).c_str());
+    close(handle); // the lock goes with the descriptor
+}
+
+FileLock::FileLock(const std::string& name) : handle(host::lockFile(hostPath(name))), name(name) {}
+
+FileLock::~FileLock() {
+    host::unlockFile(hostPath(name), handle);
 }
 
 void failOnProblem(const FileProblem& problem) {
@@ -347,6 +396,7 @@ void printFileList(const std::string& mask) {
 // are read, and a huge one is refused unread.
 FileProblem tryOpenForReading(const std::string& name) {
     channel() = Channel{};
+    if (FileProblem loaded = host::fileOpening(hostPath(name)); loaded.any()) return loaded;
     int fd = open(hostPath(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return problem("open", name, std::strerror(errno));
     struct stat info {};

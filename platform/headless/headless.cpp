@@ -259,12 +259,6 @@ void host::queueNotes(const std::vector<music::Note>& notes, bool foreground) {
     if (foreground) w.clock = std::max(w.clock, at);
 }
 
-FileProblem host::filesWritten() {
-    return {};
-}
-FileProblem host::folderListing() {
-    return {};
-}
 
 void platformStart(int argc, char** argv, const std::string&) {
     HeadlessOptions options;

@@ -264,10 +264,3 @@ void host::warningWrite(const std::string& utf8) {
     std::fprintf(stderr, "%s\n", utf8.c_str());
 }
 
-// The files live in the current directory itself.
-FileProblem host::filesWritten() {
-    return {};
-}
-FileProblem host::folderListing() {
-    return {};
-}

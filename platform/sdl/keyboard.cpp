@@ -122,7 +122,9 @@ void sdlhost::handleKeyEvent(const SDL_Event& event) {
         if (!event.key.repeat) toggleFullScreen();
         return;
     }
-    if (char place = letterPlace(key.scancode)) {
+    // Mended: Ctrl or Alt with a letter at a steering place steered; such a key is no letter.
+    bool plain = (key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_MODE)) == 0; // AltGr is the right Alt
+    if (char place = plain ? letterPlace(key.scancode) : 0) {
         std::string steering = input::keyAtPlace(place);
         if (!steering.empty()) {
             pushKey(steering);

@@ -14,7 +14,7 @@ class SdlInput : public ::testing::Test {
         openHost();
         useGamepads(true);
         beginSteering(Game{}); // as in a round, both worms steered by people
-        keysSoFar();     // nothing left over from an earlier test
+        keysSoFar();           // nothing left over from an earlier test
     }
     void TearDown() override {
         endSteering();
@@ -29,6 +29,7 @@ struct PlacedKey {
     const char* text;
     Keys steering; // during a round
     Keys typing;   // at any other time
+    Uint16 modifiers = KMOD_NONE;
 };
 
 const PlacedKey placedKeys[] = {
@@ -39,7 +40,13 @@ const PlacedKey placedKeys[] = {
     {"German: the Y place types z", SDL_SCANCODE_Y, SDLK_z, "z", {}, {"z"}},
     {"German: the Z place types y", SDL_SCANCODE_Z, SDLK_y, "y", {"z"}, {"y"}},
     {"Dvorak: the D place types e", SDL_SCANCODE_D, SDLK_e, "e", {"d"}, {"e"}},
-    {"US with Shift: W", SDL_SCANCODE_W, SDLK_w, "W", {"w"}, {"W"}},
+    {"US with Shift: W", SDL_SCANCODE_W, SDLK_w, "W", {"w"}, {"W"}, KMOD_LSHIFT},
+    // Ctrl+D is a control code and Alt+D a key without a character: neither is a letter.
+    {"Ctrl+D", SDL_SCANCODE_D, SDLK_d, "", {}, {}, KMOD_LCTRL},
+    {"Ctrl+W", SDL_SCANCODE_W, SDLK_w, "", {}, {}, KMOD_RCTRL},
+    {"Alt+A, which some systems type as a", SDL_SCANCODE_A, SDLK_a, "a", {}, {"a"}, KMOD_LALT},
+    {"AltGr+Z", SDL_SCANCODE_Z, SDLK_z, "", {}, {}, KMOD_MODE},
+    {"Ctrl+Shift+D", SDL_SCANCODE_D, SDLK_d, "", {}, {}, KMOD_LCTRL | KMOD_LSHIFT},
     {"another letter", SDL_SCANCODE_X, SDLK_x, "x", {"x"}, {"x"}},
     {"Finnish: the place beside L types ö", SDL_SCANCODE_SEMICOLON, 0xF6, "ö", {"\x94"}, {"\x94"}},
     {"an arrow", SDL_SCANCODE_UP, SDLK_UP, "", {keyUp}, {keyUp}},
@@ -48,12 +55,12 @@ const PlacedKey placedKeys[] = {
 
 TEST_F(SdlInput, InARoundTheMagentaKeysAreTakenByPlaceAndOtherwiseAsTyped) {
     for (const PlacedKey& k : placedKeys) {
-        pressKey(k.place, k.key, k.text);
+        pressKey(k.place, k.key, k.text, k.modifiers);
         EXPECT_EQ(keysSoFar(), k.steering) << k.what;
     }
     endSteering();
     for (const PlacedKey& k : placedKeys) {
-        pressKey(k.place, k.key, k.text);
+        pressKey(k.place, k.key, k.text, k.modifiers);
         EXPECT_EQ(keysSoFar(), k.typing) << k.what;
     }
 }

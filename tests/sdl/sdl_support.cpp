@@ -97,18 +97,19 @@ void VirtualPad::stick(float x, float y) {
 namespace {
 const std::string marker = std::string{'\0', char(68)}; // F10, which no test presses
 
-SDL_Event keyPress(SDL_Scancode place, SDL_Keycode key) {
+SDL_Event keyPress(SDL_Scancode place, SDL_Keycode key, Uint16 modifiers) {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
     event.key.state = SDL_PRESSED;
     event.key.keysym.scancode = place;
     event.key.keysym.sym = key;
+    event.key.keysym.mod = modifiers;
     return event;
 }
 } // namespace
 
-void pressKey(SDL_Scancode place, SDL_Keycode key, const std::string& text) {
-    SDL_Event events[2] = {keyPress(place, key), {}};
+void pressKey(SDL_Scancode place, SDL_Keycode key, const std::string& text, Uint16 modifiers) {
+    SDL_Event events[2] = {keyPress(place, key, modifiers), {}};
     events[1].type = SDL_TEXTINPUT;
     std::strncpy(events[1].text.text, text.c_str(), sizeof events[1].text.text - 1);
     SDL_PeepEvents(events, text.empty() ? 1 : 2, SDL_ADDEVENT, 0, 0);

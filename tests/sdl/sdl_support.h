@@ -37,6 +37,7 @@ class VirtualPad {
 // The keys that reach the buffer from everything the host has handled so far: a marker key is
 // sent behind the events, and the keys up to it are returned.
 std::vector<std::string> keysSoFar();
-// A key press as SDL reports it, with the text it types in the layout in use ("" for none),
-// queued as one batch like a real press.
-void pressKey(SDL_Scancode place, SDL_Keycode key, const std::string& text);
+// A key press as SDL reports it, with the text it types in the layout in use ("" for none) and
+// the modifier keys held, queued as one batch like a real press.
+void pressKey(SDL_Scancode place, SDL_Keycode key, const std::string& text,
+              Uint16 modifiers = KMOD_NONE);

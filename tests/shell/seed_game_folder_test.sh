@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The launchers' preparation of the game folder (tools/seed-game-folder): shipped levels are
 # seeded once and never overwrite, bring back or double a player's file, even in a folder of
-# thousands of files; a broken environment gets one clear line naming the folder and
-# VORPELIX_HOME.
+# thousands of files, nor when launchers run at once or one is killed; a broken environment gets
+# one clear line naming the folder and VORPELIX_HOME.
 #   seed_game_folder_test.sh SOURCE_FOLDER
 set -uo pipefail
 source_folder=$1
@@ -81,6 +81,13 @@ ln -s "$work/nowhere" "$work/dangling"
 expect_refusal "a dangling link" "does not exist" "VORPELIX_HOME=$work/dangling"
 : >"$work/plainfile"
 expect_refusal "a file in place of the folder" "is not a folder" "VORPELIX_HOME=$work/plainfile"
+# Names longer than the system allows, in all or in one part: nothing is made on the way.
+deep=$work/deep
+for i in $(seq 21); do deep=$deep/$(printf 'a%.0s' $(seq 200)); done
+expect_refusal "a name of ${#deep} bytes" "name is too long" "VORPELIX_HOME=$deep"
+check "a name too long makes no folder" test ! -e "$work/deep"
+expect_refusal "a part of 300 bytes" "name is too long" "VORPELIX_HOME=$work/deep/x/$(printf 'b%.0s' $(seq 300))"
+check "a part too long makes no folder" test ! -e "$work/deep"
 if [ "$(id -u)" -ne 0 ] || command -v setpriv >/dev/null; then
   mkdir -p "$work/lockedhome"
   chmod 0555 "$work/lockedhome"
@@ -93,6 +100,56 @@ if [ "$(id -u)" -ne 0 ] || command -v setpriv >/dev/null; then
   check "an unwritable HOME: one line naming the folder and VORPELIX_HOME" \
     grep -qE "cannot create the game folder '$work/lockedhome/.local/share/vorpelix'.*VORPELIX_HOME" "$work/err"
 fi
+
+# Every shipped level in the folder as shipped, and each listed once as seeded.
+seeded_whole() { # folder
+  local entry
+  for entry in "$levels"/*.vrx; do
+    cmp -s "$entry" "$1/${entry##*/}" || return 1
+  done
+  [ "$(sort "$1/.vorpelix-seeded" | uniq -d)" = "" ] &&
+    [ "$(wc -l <"$1/.vorpelix-seeded")" -eq "$(ls "$levels" | grep -c '\.vrx$')" ]
+}
+
+# Killed while copying the third level (a copying tool that kills its launcher, as a closed
+# terminal or a power cut would, after starting its output): the next start puts every level
+# there whole.
+mkdir -p "$work/killer"
+cat >"$work/killer/cp" <<'SHIM'
+#!/usr/bin/env bash
+read -r copies <"$COPY_COUNT" || copies=0
+echo $((copies + 1)) >"$COPY_COUNT"
+if [ "$copies" -eq 2 ]; then
+  [ "${0##*/}" = cp ] && : >"${@: -1}" # the output begun (cat's is its redirection)
+  kill -KILL "$PPID"
+  exit 1
+fi
+exec "/usr/bin/${0##*/}" "$@"
+SHIM
+chmod +x "$work/killer/cp"
+ln -s cp "$work/killer/cat"
+folder=$work/killed
+echo 0 >"$work/copies"
+(COPY_COUNT=$work/copies PATH="$work/killer:$PATH" VORPELIX_HOME=$folder "$seed" "$levels") >/dev/null 2>&1
+check "the launcher was killed during its third copy" test "$(cat "$work/copies")" -eq 3
+run_seed "$folder"
+check "after a kill during the first seeding, the next start has every level whole" seeded_whole "$folder"
+
+# Five launchers at once on new folders, five times: each succeeds without a word, and the
+# folder is seeded once.
+for round in 1 2 3 4 5; do
+  folder=$work/crowd$round
+  for launcher in 1 2 3 4 5; do
+    VORPELIX_HOME=$folder "$seed" "$levels" >"$work/out$launcher" 2>"$work/err$launcher" &
+  done
+  all_well=true
+  for launcher in 1 2 3 4 5; do
+    wait -n || all_well=false
+  done
+  check "five launchers at once (round $round): all succeed" $all_well
+  check "five launchers at once (round $round): nothing said" bash -c "! cat '$work'/err? | grep -q ."
+  check "five launchers at once (round $round): seeded once, every level whole" seeded_whole "$folder"
+done
 
 echo "$failures failed"
 [ "$failures" -eq 0 ]

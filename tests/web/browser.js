@@ -194,6 +194,21 @@ async function storedFile(page, name) {
   return bytes && Buffer.from(bytes);
 }
 
+// Puts a file into the browser's storage as the programs store it, as another page would.
+async function storeFile(page, name, bytes) {
+  await page.evaluate((key, contents) => new Promise((resolve, reject) => {
+    const open = indexedDB.open("/vorpelix");
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const transaction = open.result.transaction("FILE_DATA", "readwrite");
+      transaction.objectStore("FILE_DATA").put({ timestamp: new Date(), mode: 0o100666,
+                                                 contents: new Uint8Array(contents) }, key);
+      transaction.oncomplete = resolve;
+      transaction.onerror = () => reject(transaction.error);
+    };
+  }), "/vorpelix/" + name, Array.from(bytes));
+}
+
 // ---- the touch screen, through the browser's touch emulation
 
 // A page that shows itself as a phone or a tablet of `width` x `height` CSS pixels does, with a
@@ -243,5 +258,5 @@ async function swipe(session, from, to, steps = 6) {
 }
 
 module.exports = { serve, launch, waitFor, sleep, readCanvas, waitForCanvas, readTiles, cellPixel,
-                   twinScreens, press, type, typeLine, storedFile, touchDevice, canvasPoint, tap,
+                   twinScreens, press, type, typeLine, storedFile, storeFile, touchDevice, canvasPoint, tap,
                    tapElement, swipe };

@@ -9,7 +9,8 @@
 // text and the end of the program), phone (one player against the computer by touch), tablet
 // (two players swiping on their halves, names typed into the page's field), touch-editor (a
 // level painted by taps, saved and played), layout (the picture's size in windows of phones,
-// tablets and desktops, the page's help). Exit status 0 when the case passes, 77 when there is no browser to run.
+// tablets and desktops, the page's help), tabs (pages sharing the storage), address (a malformed
+// one). Exit status 0 when the case passes, 77 when there is no browser to run.
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -87,8 +88,12 @@ async function playUntilBothDie(page, frenchKeyboard = false) {
     headAt(c, magentaStart, "tileMagentaHeadLeft", "tileMagentaHeadRight") &&
     headAt(c, cyanStart, "tileCyanHeadLeft", "tileCyanHeadRight"));
   await page.evaluate(() => { document.body.style.minHeight = "300vh"; }); // a page that could scroll
-  if (frenchKeyboard) await press(page, "z", undefined, "KeyW");
-  else await press(page, "w");
+  if (frenchKeyboard) {
+    // AltGr with the key at the place of D first: no steering key, or the worm would turn right
+    await page.evaluate(() => window.dispatchEvent(new KeyboardEvent("keydown",
+      { key: "d", code: "KeyD", modifierAltGraph: true, bubbles: true, cancelable: true })));
+    await press(page, "z", undefined, "KeyW");
+  } else await press(page, "w");
   await press(page, "ArrowDown");
   await press(page, " ");
   check(await page.evaluate(() => window.scrollY) === 0, "the arrow keys and SPACE do not scroll the page");
@@ -97,7 +102,7 @@ async function playUntilBothDie(page, frenchKeyboard = false) {
     const moved = await waitForCanvas(page, "the magenta worm on its way", (c) =>
       !headAt(c, magentaStart, "tileMagentaHeadLeft", "tileMagentaHeadRight"));
     check([0, 1, 2].some((y) => headAt(moved, [3, y], "tileMagentaHeadLeft", "tileMagentaHeadRight", "tileDeadHead")),
-          "the key at the place of W steers the magenta worm up");
+          "the key at the place of W steers the magenta worm up, and AltGr+D did not steer it");
   }
 }
 
@@ -126,10 +131,7 @@ async function gameCase(browser, origin) {
   check(seededTable.split("\r\n").length === 6 && seededTable.includes("Mato Matikainen"), "the table of five entries seeded");
 
   // A table that totals of 0 enter, put into the storage; the seeding on the next visit keeps it.
-  await page.evaluate(async (bytes) => {
-    FS.writeFile("/vorpelix/vorpelix.top", new Uint8Array(bytes));
-    await new Promise((done) => FS.syncfs(false, done));
-  }, Array.from(zeroTable));
+  await web.storeFile(page, "vorpelix.top", zeroTable);
   await page.goto(`${origin}/?/K:avoin`);
   await playUntilBothDie(page, true);
 
@@ -304,6 +306,101 @@ async function helpCase(browser, origin) {
   await context.close();
 }
 
+// The entries of a stored table, from the top: "kind score name".
+async function storedEntries(page) {
+  const table = (await storedFile(page, "vorpelix.top")).toString("latin1");
+  return table.split("\r\n").filter((line) => line).map((line) => line.trim().split(/ +/).join(" "));
+}
+
+// Pages of one browser share one storage: an editor's page and three game pages open at once.
+// No page puts back its old copy of a file that another page wrote since, and two games whose
+// round ends overlap keep each other's table entries; the later one writes only once the
+// earlier has let go of the table's lock.
+async function tabsCase(browser, origin) {
+  const context = await browser.createBrowserContext();
+  const first = await open(context, `${origin}/`);
+  await waitForKeyWait(first, "the title picture on the first visit");
+  await web.storeFile(first, "vorpelix.top", zeroTable);
+  await first.close();
+
+  const idle = await open(context, `${origin}/?/K:avoin`); // opened first, written last
+  await waitForKeyWait(idle, "the title picture on the idle page");
+  const editor = await open(context, `${origin}/vorpedit.html`);
+  await waitForKeyWait(editor, "the editor's first key");
+  await press(editor, "Escape");
+  await press(editor, "1");
+  await waitForKeyWait(editor, "the file name prompt");
+  await typeLine(editor, "uusikentta");
+  await typeLine(editor, "Testikenttä");
+  let level = null;
+  for (const end = Date.now() + 20000; !level && Date.now() < end; await sleep(100))
+    level = await storedFile(editor, "uusikent.vrx");
+  check(level, "the editor's level in the storage");
+
+  // A page draws only while it is in front, as a tab does.
+  const early = await open(context, `${origin}/?/K:avoin`);
+  await playUntilBothDie(early);
+  await waitForKeyWait(early, "the first name prompt on the early page"); // the table read
+  const late = await open(context, `${origin}/?/K:avoin`);
+  await playUntilBothDie(late);
+  await waitForKeyWait(late, "the first name prompt on the late page");
+  await typeLine(late, "Bee1");
+  await waitForKeyWait(late, "the second name prompt on the late page");
+  await typeLine(late, "Bee2");
+  await waitForKeyWait(late, "ENTER or ESC on the late page");
+  const lateTable = ["2 0 Bee2", "1 0 Bee1", "3 0 ei kukaan", "3 0 ei kukaan", "3 0 ei kukaan"];
+  check(JSON.stringify(await storedEntries(late)) === JSON.stringify(lateTable), "the late page's entries stored");
+
+  // Another page holds the table's lock while the early page finishes its names.
+  const lockName = "vorpelix:/vorpelix/vorpelix.top";
+  await editor.evaluate((name) => new Promise((held) => navigator.locks.request(name, () => {
+    held();
+    return new Promise((release) => { window.releaseTable = release; });
+  })), lockName);
+  await early.bringToFront();
+  await typeLine(early, "Aa1");
+  await waitForKeyWait(early, "the second name prompt on the early page");
+  await typeLine(early, "Aa2");
+  await waitFor(early, "the early page waiting for the table's lock", async (name) =>
+    (await navigator.locks.query()).pending.some((lock) => lock.name === name), 20, lockName);
+  check(JSON.stringify(await storedEntries(early)) === JSON.stringify(lateTable), "no write while the lock is held");
+  await editor.evaluate(() => window.releaseTable());
+  await waitForKeyWait(early, "ENTER or ESC on the early page");
+  const bothTables = ["2 0 Aa2", "1 0 Aa1", "2 0 Bee2", "1 0 Bee1", "3 0 ei kukaan"];
+  const merged = await storedEntries(early);
+  check(JSON.stringify(merged) === JSON.stringify(bothTables), `both pages' entries kept: ${JSON.stringify(merged)}`);
+
+  // The page opened before all this ends its game with ESC, which writes the running scores.
+  await idle.bringToFront();
+  await press(idle, "Enter");
+  await waitForCanvas(idle, "the round on the idle page", (c) =>
+    headAt(c, magentaStart, "tileMagentaHeadLeft", "tileMagentaHeadRight"));
+  await press(idle, "Escape");
+  await waitFor(idle, "the end of the idle page's game", () => Module.host.ended);
+  const kept = await storedFile(idle, "uusikent.vrx");
+  check((kept || Buffer.alloc(0)).equals(level), `the editor's level kept: ${kept && kept.toString("latin1")} vs ${level.toString("latin1")}`);
+  check(JSON.stringify(await storedEntries(idle)) === JSON.stringify(bothTables), "the table's four names kept");
+  await context.close();
+}
+
+// A page address whose %-encoding is broken: the page says so at once, and the program does not start.
+async function addressCase(browser, origin) {
+  const context = await browser.createBrowserContext();
+  for (const query of ["?%", "?/N:150%", "?%ZZ", "?/K:%C3"]) {
+    const page = await open(context, `${origin}/${query}`);
+    await waitFor(page, `the end of the page at ${query}`, () => Module.host.ended, 20);
+    const shown = await page.evaluate(() => ({
+      ended: !document.getElementById("ended").hidden, text: document.getElementById("ended-text").textContent,
+      started: !document.getElementById("screen").hidden || document.getElementById("console").textContent !== "" }));
+    const expected = `vorpelix päättyi: sivun osoitteen komentorivi "${query}" ei kelpaa: sen %-merkinnät ` +
+                     "eivät ole kelvollisia (välilyönti on %20, prosenttimerkki %25)";
+    check(shown.ended && shown.text === expected, `${query}: the page's end message: ${JSON.stringify(shown.text)}`);
+    check(!shown.started, `${query}: the program did not start`);
+    await page.close();
+  }
+  await context.close();
+}
+
 // ---- the touch screen
 
 async function openTouch(context, address, width, height) {
@@ -316,10 +413,7 @@ async function openTouch(context, address, width, height) {
 
 // The table of five entries with 0 points, put into the storage of the page's origin.
 async function storeZeroTable(page) {
-  await page.evaluate(async (bytes) => {
-    FS.writeFile("/vorpelix/vorpelix.top", new Uint8Array(bytes));
-    await new Promise((done) => FS.syncfs(false, done));
-  }, Array.from(zeroTable));
+  await web.storeFile(page, "vorpelix.top", zeroTable);
 }
 
 const playfieldMiddle = [320, 240];
@@ -488,7 +582,8 @@ async function layoutCase(browser, origin) {
 }
 
 const cases = { game: gameCase, sound: soundCase, editor: editorCase, gamepad: gamepadCase, help: helpCase,
-                phone: phoneCase, tablet: tabletCase, "touch-editor": touchEditorCase, layout: layoutCase };
+                phone: phoneCase, tablet: tabletCase, "touch-editor": touchEditorCase, layout: layoutCase,
+                tabs: tabsCase, address: addressCase };
 
 (async () => {
   if (!cases[options.case]) throw new Error(`no case ${options.case}; cases: ${Object.keys(cases).join(" ")}`);

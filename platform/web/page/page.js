@@ -162,7 +162,9 @@ var Module = (function () {
     const bytes = keyBytes(event);
     if (!bytes || host.ended) return; // once ended, ENTER starts again through the focused button
     event.preventDefault(); // no scrolling, no quick find, no focus moves: the key is the program's
-    const place = /^Key([A-Z])$/.exec(event.code || ""); // the letter's place on a US keyboard
+    // The letter's place on a US keyboard. Mended: AltGr (the right Alt) with a letter at a
+    // steering place steered, as Ctrl and Alt did on the desktop.
+    const place = !altGraph && /^Key([A-Z])$/.exec(event.code || "");
     queueInput({ bytes, place: place ? place[1].toLowerCase() : "" }, keyBufferSize);
   }
   window.addEventListener("keydown", onKeyDown, true);
@@ -341,8 +343,16 @@ var Module = (function () {
   // The command line: the page address's query, as in index.html?/N:150%20/A. On a touch
   // screen the game first offers the one-player game against the computer, unless the address
   // says who the computer steers.
-  const query = decodeURIComponent(location.search.replace(/^\?/, ""));
-  const commandLine = query.split(" ").filter((word) => word !== "");
+  // Mended: a query that is not valid %-encoding (?%, ?%ZZ, ?/N:150%) threw here and left the
+  // page black; the page now ends at once saying why, and the program is not started.
+  let query = null;
+  try {
+    query = decodeURIComponent(location.search.replace(/^\?/, ""));
+  } catch (error) {
+    host.end(1, `sivun osoitteen komentorivi "${location.search}" ei kelpaa: sen %-merkinnät eivät ole ` +
+      "kelvollisia (välilyönti on %20, prosenttimerkki %25)");
+  }
+  const commandLine = (query || "").split(" ").filter((word) => word !== "");
 
   function startProgram() {
     const script = document.createElement("script");
@@ -350,7 +360,9 @@ var Module = (function () {
     document.body.appendChild(script);
   }
   const touchScreen = navigator.maxTouchPoints > 0 || "ontouchstart" in window;
-  if (program === "vorpelix" && touchScreen && !/\/T/i.test(query)) {
+  if (query === null) {
+    // the page's end message says why
+  } else if (program === "vorpelix" && touchScreen && !/\/T/i.test(query)) {
     const choice = document.getElementById("choice");
     choice.hidden = false;
     const choose = (words) => () => {

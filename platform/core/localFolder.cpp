@@ -1,0 +1,20 @@
+// The folder hooks of the desktop's hosts, SDL and the headless twin: the files live in the
+// current directory itself, and the lock is an flock beside the file.
+#include "files.h"
+#include "host.h"
+
+FileProblem host::fileWritten(const std::string&) {
+    return {};
+}
+FileProblem host::fileOpening(const std::string&) {
+    return {};
+}
+FileProblem host::folderListing() {
+    return {};
+}
+int host::lockFile(const std::string& path) {
+    return files::lockBeside(path);
+}
+void host::unlockFile(const std::string& path, int handle) {
+    files::unlockBeside(path, handle);
+}
