@@ -45,7 +45,8 @@ std::string levelRowsProblem(const LevelFile& level) {
     return "";
 }
 
-FileProblem tryWriteLevelFile(const std::string& fileName, const LevelFile& level) {
+namespace {
+void composeLevelFile(const std::string& fileName, const LevelFile& level) {
     openForWriting(fileName);
     for (const auto& row : level.levelRows) {
         writeText(row);
@@ -53,9 +54,19 @@ FileProblem tryWriteLevelFile(const std::string& fileName, const LevelFile& leve
     }
     writeQuoted(level.levelTitle.substr(0, levelTitleLimit));
     endLine();
+}
+} // namespace
+
+FileProblem tryWriteLevelFile(const std::string& fileName, const LevelFile& level) {
+    composeLevelFile(fileName, level);
     return tryCloseAllFiles();
 }
 
 void writeLevelFile(const std::string& fileName, const LevelFile& level) {
     failOnProblem(tryWriteLevelFile(fileName, level));
+}
+
+void keepLevelFile(const std::string& fileName, const LevelFile& level, const std::string& what) {
+    composeLevelFile(fileName, level);
+    keepForAnAbruptEnd(what);
 }

@@ -12,6 +12,7 @@ constexpr int levelTitleLimit = 24;
 struct LevelFile {
     std::array<std::string, fieldSize> levelRows;
     std::string levelTitle;
+    bool operator==(const LevelFile&) const = default;
 };
 
 // Reads the 25 items of the file: the problem of a missing file or one of fewer items.
@@ -27,3 +28,6 @@ std::string levelRowsProblem(const LevelFile& level);
 // Writes the rows and the name (cut to 24 characters), replacing the file whole.
 FileProblem tryWriteLevelFile(const std::string& fileName, const LevelFile& level);
 void writeLevelFile(const std::string& fileName, const LevelFile& level);
+// The same file, written only if the program is cut short (keepForAnAbruptEnd); `what` names
+// it in the line that says where it went.
+void keepLevelFile(const std::string& fileName, const LevelFile& level, const std::string& what);

@@ -41,6 +41,29 @@ void drawPanel(const EditorState& state) {
 void newLevel(EditorState& state) {
     for (auto& row : state.level.levelRows) row = std::string(fieldSize, '.');
     state.level.levelTitle = "";
+    state.stored = state.level;
+    state.fileName = "";
+}
+
+// Mended: closing the window, SIGTERM, SIGINT or SIGHUP dropped the unsaved level without a
+// word. It is written beside its file as "NAME.vrx.unsaved" ("nimeton.vrx.unsaved" for a new
+// level), which the game never takes for a level, and the line on standard error names it.
+// Kept: "5" in the menu ends without asking and keeps nothing.
+const std::string keptSuffix = ".unsaved";
+
+void keepUnsavedLevel(const EditorState& state) {
+    if (state.done || state.level == state.stored) return forgetKeptFile();
+    std::string fileName = state.fileName.empty() ? "nimeton.vrx" : state.fileName;
+    keepLevelFile(fileName + keptSuffix, state.level, "the unsaved level");
+}
+
+void tellOfKeptLevels() {
+    std::string name;
+    if (tryFindFirstFile("*.vrx" + keptSuffix, name).any()) return; // the open says why
+    for (; !name.empty(); name = findNextFile())
+        printWarning("vorpedit: " + name +
+                     " holds the unsaved level of an earlier run; rename it to end in .vrx to "
+                     "open it");
 }
 
 // Builds the whole editing screen out of sight and shows it at once.
@@ -58,6 +81,7 @@ void resumeEditing(EditorState& state) {
 }
 
 void startEditor(EditorState& state) {
+    tellOfKeptLevels();
     useMouse(true);
     setGraphicsMode();
     setTextColor(15);
@@ -102,5 +126,6 @@ void runEditor() {
     while (!state.done) {
         offerTouchControls(editorTouchControls(state));
         applyEditorInput(state, waitInput());
+        keepUnsavedLevel(state);
     }
 }

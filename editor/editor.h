@@ -31,6 +31,8 @@ constexpr int menuEntries = 5;
 
 struct EditorState {
     LevelFile level;      // the level being edited: levelRows and levelTitle
+    LevelFile stored;     // the level as its file holds it, or the empty level of a new one
+    std::string fileName; // the file it was opened from or last saved to; "" for a new level
     int cursorColumn = 0; // the cell under the cursor, 0-23
     int cursorRow = 0;
     PaintMode paintMode = PaintMode::off; // on: every arrow key paints currentKey's character
@@ -53,6 +55,10 @@ void applyEditorKey(EditorState& state, const std::string& key);
 // A key, or a mouse event, which only the editing screen answers.
 void applyEditorInput(EditorState& state, const InputEvent& input);
 void newLevel(EditorState& state);
+// Keeps the level for an abrupt end of the editor while it holds unsaved changes.
+void keepUnsavedLevel(const EditorState& state);
+// Says on standard error which levels an earlier run kept that way.
+void tellOfKeptLevels();
 void resumeEditing(EditorState& state); // the editing screen, built anew, with the cursor
 // editKeys.cpp
 void applyEditingKey(EditorState& state, std::string key);

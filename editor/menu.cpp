@@ -118,6 +118,8 @@ void saveLevel(EditorState& state, const std::string& typedTitle) {
     FileProblem problem = tryWriteLevelFile(fileName, saved);
     if (problem.any()) return reportFileTrouble(state, fileName, cannotSave, problem.reason);
     state.level.levelTitle = saved.levelTitle;
+    state.stored = state.level;
+    state.fileName = fileName;
     printText("tallennettu nimell\x84 ");
     printText(fileName);
     printText(".");
@@ -165,5 +167,6 @@ void loadLevelFile(EditorState& state, const std::string& name) {
         newLevel(state);
         return showMessage(state);
     }
-    state.level = read;
+    state.level = state.stored = read;
+    state.fileName = fileName;
 }

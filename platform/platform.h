@@ -200,6 +200,13 @@ struct FileLock {
     std::string name;
 };
 FileProblem tryCloseAllFiles(); // a file open for writing is written whole here, or not at all
+// Instead of closeAllFiles: the file being written is kept in memory, and written only if the
+// program is cut short (its window closed or destroyed, the display lost, SIGTERM, SIGINT or
+// SIGHUP), never over an existing file: where its name is taken, the first free one with "-2",
+// "-3", ... before its first dot. A line on standard error then says that `what` is kept there.
+// A later call replaces the kept file; forgetKeptFile() drops it.
+void keepForAnAbruptEnd(const std::string& what);
+void forgetKeptFile();
 
 // The whole of a file as openForReading reads it (fails as it does), and channel 1 reading given
 // bytes as if they were the file `name`: a level that came over the network.

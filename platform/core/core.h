@@ -21,8 +21,16 @@ struct FileChannel {
     int column = 0; // characters written on the current line
 };
 
+// A file written only if the program is cut short (keepForAnAbruptEnd).
+struct KeptFile {
+    std::string name; // as the program gave it (code page 437); "" when none is kept
+    std::string data;
+    std::string what; // what it holds, for the line that says where it went
+};
+
 struct State {
     FileChannel channel;
+    KeptFile kept; // read by the thread that ends the program, under the files' write lock
     std::vector<std::string> foundNames;   // of the last findFirstFile, in order
     std::vector<std::string> unshownNames; // matched, but not UTF-8 or not all in code page 437
     size_t nextFound = 0;

@@ -207,6 +207,19 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// Mended: a rename is on disk only once its folder is, so a power loss soon after a save could
+// bring the old file back (or none, for a new one); the folder is flushed after the rename. A
+// folder that cannot be opened for reading (mode 0300) or a file system that cannot flush
+// folders (EINVAL) keeps the rename as it is: only a failing flush is a failed write.
+int flushFolderOf(const fs::path& file) {
+    fs::path folder = file.parent_path().empty() ? "." : file.parent_path();
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    int error = fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    close(fd);
+    return error;
+}
+
 FileProblem writeWholeFile(const std::string& name, const std::string& bytes) {
     WriteInProgress marked;
     WriteTarget target;
@@ -219,13 +232,63 @@ FileProblem writeWholeFile(const std::string& name, const std::string& bytes) {
         writeAll(fd, bytes) && (!target.exists || fchmod(fd, target.mode) == 0) && fsync(fd) == 0;
     int error = errno;
     written = close(fd) == 0 && written;
-    if (written && std::rename(temporary.c_str(), target.path.c_str()) == 0)
+    if (written && std::rename(temporary.c_str(), target.path.c_str()) == 0) {
+        // The new file is in place, but not known to be on disk: said as a failed write.
+        if (int folderError = flushFolderOf(target.path))
+            return problem("write", name, std::strerror(folderError));
         return host::fileWritten(target.path.string());
+    }
     error = written ? errno : error;
     unlink(temporary.c_str());
     return problem("write", name, std::strerror(error));
 }
 
+// `name` with "-N" before its first dot: the N-th name tried for a kept file.
+std::string numberedName(const std::string& name, int number) {
+    if (number == 1) return name;
+    size_t dot = std::min(name.find('.', 1), name.size());
+    return name.substr(0, dot) + "-" + std::to_string(number) + name.substr(dot);
+}
+
+// Puts the flushed temporary file in place under the first free numbered name of `name`, never
+// over an existing file, even one that another program makes meanwhile: a hard link fails
+// where the name is taken. Where the file system has no hard links, the name is looked at
+// first. Returns the name taken, or "" with errno set.
+std::string placeUnderAFreeName(const fs::path& temporary, const std::string& name) {
+    for (int number = 1; number <= 100; ++number) {
+        std::string candidate = numberedName(name, number);
+        std::string path = hostPath(candidate);
+        if (link(temporary.c_str(), path.c_str()) == 0) {
+            unlink(temporary.c_str());
+            return candidate;
+        }
+        if (errno == EEXIST) continue;
+        struct stat taken {};
+        if (lstat(path.c_str(), &taken) == 0) continue;
+        if (std::rename(temporary.c_str(), path.c_str()) == 0) return candidate;
+        return "";
+    }
+    errno = EEXIST;
+    return "";
+}
+
+// Writes the kept file whole under a free name; the line that says where it went, or why not.
+std::string writeKeptFile(const core::KeptFile& kept) {
+    fs::path temporary;
+    int fd = createTemporary(hostPath(kept.name), 0666, temporary);
+    bool written = fd >= 0 && writeAll(fd, kept.data) && fsync(fd) == 0;
+    int error = errno;
+    written = fd >= 0 && close(fd) == 0 && written;
+    std::string placed = written ? placeUnderAFreeName(temporary, kept.name) : "";
+    if (!placed.empty()) {
+        flushFolderOf(hostPath(placed));
+        return kept.what + " is kept in " + cp437::toUtf8(placed);
+    }
+    error = written ? errno : error;
+    if (fd >= 0) unlink(temporary.c_str());
+    return kept.what + " could not be kept in " + cp437::toUtf8(kept.name) + ": " +
+           std::strerror(error);
+}
 } // namespace
 
 std::string files::temporaryName(const std::string& file, long maker, const std::string& letters) {
@@ -276,6 +339,24 @@ void files::holdWrites() {
     std::unique_lock lock(writeLock);
     writeDone.wait(lock, [] { return !writeRunning; });
     writesHeld = true;
+}
+
+std::string files::endWrites() {
+    core::KeptFile kept;
+    {
+        std::unique_lock lock(writeLock);
+        writeDone.wait(lock, [] { return !writeRunning; });
+        writesHeld = true;
+        kept = std::exchange(shared().kept, core::KeptFile{});
+    }
+    std::string line = kept.name.empty() ? "" : writeKeptFile(kept);
+    removeLeftTemporaries();
+    return line;
+}
+
+void files::allowWrites() {
+    std::lock_guard lock(writeLock);
+    writesHeld = false;
 }
 
 bool files::writing() {
@@ -504,6 +585,17 @@ void writeZoneGap() {
 void endLine() {
     writing().data += "\r\n";
     channel().column = 0;
+}
+
+void keepForAnAbruptEnd(const std::string& what) {
+    Channel closing = std::exchange(writing(), Channel{});
+    std::lock_guard lock(writeLock);
+    shared().kept = core::KeptFile{closing.name, closing.data, what};
+}
+
+void forgetKeptFile() {
+    std::lock_guard lock(writeLock);
+    shared().kept = core::KeptFile{};
 }
 
 FileProblem tryCloseAllFiles() {

@@ -21,6 +21,11 @@ void removeLeftTemporaries();
 // about to end.
 void holdWrites();
 bool writing(); // a file is being written now
+// For a program about to end, on any thread: holds the writes as holdWrites() does, writes the
+// kept file (keepForAnAbruptEnd) and removes this program's temporary files. Returns the line
+// that says where the kept file went, or why it could not be written; "" when none was kept.
+std::string endWrites();
+void allowWrites(); // after holdWrites or endWrites, for the headless twin's next run
 // The lock of a file that programs on one machine (or over a network file system) share: an
 // advisory flock on ".NAME.lock" beside the file, there while the lock is held. Waits for it; -1
 // when no lock file can be made.

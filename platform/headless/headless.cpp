@@ -38,6 +38,7 @@ struct Headless {
     std::vector<HeadlessFrame> waitFrames;
     HeadlessKeyboardIdle keyboardIdle;
     std::string exitMessage;
+    bool closed = false; // headlessCloseWindow
 };
 
 thread_local Headless* threadWorld = nullptr;
@@ -150,6 +151,7 @@ void headlessReset(const HeadlessOptions& options) {
     world().options = options;
     screen::reset();
     core::reset();
+    files::allowWrites();
     input::reset();
     music::logTextsInto(&world().musicTexts);
     std::string tail;
@@ -176,6 +178,11 @@ void headlessMouse(const MouseEvent& event, long atPoll) {
 
 void headlessType(const std::string& characters, long atPoll) {
     for (char c : characters) headlessKey(std::string(1, c), atPoll);
+}
+
+void headlessCloseWindow() {
+    world().closed = true;
+    throw ProgramExit{0, ""};
 }
 
 long headlessPollCount() {
@@ -268,6 +275,10 @@ void platformStart(int argc, char** argv, const std::string&) {
 
 int platformFinish(const ProgramExit& end) {
     world().exitMessage = end.message;
+    if (world().closed) {
+        std::string kept = files::endWrites();
+        if (!kept.empty()) world().warnings.push_back(kept);
+    }
     return end.status;
 }
 

@@ -55,6 +55,11 @@ void headlessType(const std::string& characters, long atPoll = 0); // one key pe
 void headlessKeyAt(char place, const std::string& typed, long atPoll = 0);
 // A mouse event, arriving in order with the keys; dropped unless the mouse is on.
 void headlessMouse(const MouseEvent& event, long atPoll = 0);
+// The window closed by its user, for a keyboard-idle hook to call. Where the SDL host ends the
+// process inside the read, the read that called the hook ends the run with ProgramExit{0, ""},
+// which runProgram hands to platformFinish; that writes the file kept for an abrupt end, as the
+// SDL host's does, its line going with the warnings.
+[[noreturn]] void headlessCloseWindow();
 long headlessPollCount();
 int headlessScriptedKeysLeft();
 int headlessBufferedKeys(); // keys and mouse events in the buffer, not yet read

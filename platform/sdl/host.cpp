@@ -15,6 +15,8 @@
 #include <dirent.h>
 #include <fstream>
 #include <future>
+#include <pthread.h>
+#include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -70,8 +72,7 @@ void endIfStuck(Clock::time_point now) {
     // the write has ended.
     if (files::writing()) hostSide.closedAt = now;
     if (now - hostSide.closedAt <= closeGrace) return;
-    files::holdWrites();
-    std::_Exit(0);
+    sdlhost::endFromOutside("", 0);
 }
 
 // The processes this one started: the helper that SDL forks to show a message box.
@@ -97,25 +98,41 @@ void endChildProcesses() {
 
 // Mended: SIGTERM, SIGINT and SIGHUP cut a file being written, and did nothing while a message
 // box was shown. They end the program once no file is being written, message box and all.
-std::atomic<int> endingSignal{0}; // the signal that is ending the program, once one came
-
 void watchSignals(sigset_t endingSignals) {
     int number = 0;
     while (sigwait(&endingSignals, &number) != 0) {}
-    endingSignal = number; // before the message box goes, so the program does not end on its own
-    files::holdWrites();
-    endChildProcesses();
-    std::signal(number, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, number);
-    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    raise(number); // ends the process with the signal's own status
-    std::_Exit(128 + number);
+    sdlhost::endFromOutside("", 128 + number, number);
 }
+
+// Mended: after a kill -9 of the program, the helper that shows its message box stayed on (its
+// parent then init), deaf to SIGTERM, SIGINT and SIGHUP, which it inherited blocked. A process
+// forked by this one takes the ending signals again, and the box's helper is ended by the
+// kernel when the program goes, however it goes.
+std::atomic<bool> showingBox{false}; // the host thread is in the message box's call
+pid_t programId = 0;
+
+void readyChildProcess() { // in the child, just after the fork: async-signal-safe calls only
+    if (showingBox) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != programId) _exit(1); // the program ended before the line above
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+void showFailureBox(const std::string& message) {
+    showingBox = true;
+    sdlhost::showFailure(message);
+    showingBox = false;
+}
+
+std::atomic<bool> endingFromOutside{false}; // a thread other than the logic's ends the program
 
 // Every thread started later inherits the blocked signals, so only the watcher takes them.
 void startSignalWatcher() {
+    programId = getpid();
+    pthread_atfork(nullptr, nullptr, readyChildProcess);
     sigset_t endingSignals;
     sigemptyset(&endingSignals);
     for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&endingSignals, number);
@@ -149,7 +166,7 @@ void runHost(std::promise<std::string> opened) {
     if (hostSide.open) {
         runEventLoop();
         if (!hostSide.failure.empty() && hostSide.closedAt == Clock::time_point{})
-            sdlhost::showFailure(hostSide.failure);
+            showFailureBox(hostSide.failure);
     }
     hostSide.open = false;
     sdlhost::closeGamepads();
@@ -167,13 +184,39 @@ void stopHost(const std::string& failure) {
     hostSide.thread.join();
 }
 
+// Writes the file kept for an abrupt end, after the write in progress; says where it went.
+void endWritesSayingSo() {
+    std::string kept = files::endWrites();
+    if (!kept.empty()) std::fprintf(stderr, "%s\n", sdlhost::messageLine(kept).c_str());
+}
+} // namespace
+
 // Messages of the platform name the program already; others get its name in front.
-std::string messageLine(const std::string& message) {
+std::string sdlhost::messageLine(const std::string& message) {
     const std::string& name = hostSide.programName;
     if (message.compare(0, name.size() + 1, name + ":") == 0) return message;
     return name + ": " + message;
 }
-} // namespace
+
+void sdlhost::endFromOutside(const std::string& why, int status, int signalNumber) {
+    // The box's helper is a copy of this process, X connection and all: it just ends.
+    if (getpid() != programId) std::_Exit(status);
+    // Another thread is ending the program already, and will end this one with it.
+    if (endingFromOutside.exchange(true))
+        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    if (!why.empty()) std::fprintf(stderr, "%s\n", messageLine(why).c_str());
+    endWritesSayingSo();
+    endChildProcesses();
+    if (signalNumber != 0) {
+        std::signal(signalNumber, SIG_DFL);
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, signalNumber);
+        pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+        raise(signalNumber); // ends the process with the signal's own status
+    }
+    std::_Exit(status);
+}
 
 sdlhost::Signals& sdlhost::signals() {
     static Signals& instance = *new Signals; // never destroyed, as hostSide
@@ -231,12 +274,15 @@ void platformStart(int argc, char** argv, const std::string& programName) {
 
 int platformFinish(const ProgramExit& end) {
     hostSide.finishing = true;
-    if (!end.message.empty()) std::fprintf(stderr, "%s\n", messageLine(end.message).c_str());
+    if (!end.message.empty())
+        std::fprintf(stderr, "%s\n", sdlhost::messageLine(end.message).c_str());
+    if (sdlhost::windowClosed()) endWritesSayingSo();
     sdlhost::closeSpeaker();
     stopHost(end.message);
     std::fflush(stdout);
-    // A signal ended the message box: the watcher ends the process with the signal's status.
-    while (endingSignal != 0) std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Another thread is ending the program (a signal ended the message box, say): it ends the
+    // process with the status of that end.
+    while (endingFromOutside) std::this_thread::sleep_for(std::chrono::seconds(1));
     // SDL cannot be shut down under an audio library that never came back: end without it.
     if (sdlhost::speakerStuck()) std::_Exit(end.status);
     if (SDL_WasInit(0) != 0) SDL_Quit();

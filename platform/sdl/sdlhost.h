@@ -41,9 +41,15 @@ bool windowClosed();
 void endIfClosed(); // logic thread
 // Logic thread: sleeps until `deadline`, but ends the program at once when the window closes.
 void waitUntil(Clock::time_point deadline);
+std::string messageLine(const std::string& message); // with the program's name in front
+// Ends the program from a thread other than the logic's, for a signal or a display gone: says
+// `why` (when not empty), lets the file being written finish, writes the file kept for an
+// abrupt end, ends the message box, and ends with `signalNumber` (when not 0) or `status`.
+[[noreturn]] void endFromOutside(const std::string& why, int status, int signalNumber = 0);
 
 // xerrors.cpp: before SDL's video starts, so that a late wake of a closed window is no error
-void passOverLateWakes();
+// and a lost window or display ends the program with endFromOutside.
+void watchDisplayErrors();
 
 // window.cpp, host thread only
 std::string openWindow(); // "" or why it failed

@@ -273,7 +273,7 @@ int sdlhost::fittingScale(int usableWidth, int usableHeight) {
 
 std::string sdlhost::openWindow() {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0"); // a window like the others
-    sdlhost::passOverLateWakes();
+    sdlhost::watchDisplayErrors();
     nameWindowClass();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();
     view.videoStarted = true;

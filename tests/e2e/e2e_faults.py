@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Faults in a real run: a disk that takes seconds to flush (an LD_PRELOAD shim delays fsync)
 while the window is closed or SIGTERM or SIGHUP arrives; a temporary file left by a killed
-program; a signal while a message box is shown; a sound server that accepts and never answers;
-no display.
+program; a signal or a kill -9 while a message box is shown; a sound server that accepts and
+never answers; no display; the editor's unsaved level when a signal comes or its window is
+destroyed.
 Every file must afterwards hold the bytes the write was to give it, and no temporary file may
 be left.
 
@@ -20,8 +21,8 @@ import time
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 
 from failures import check, log
-from editing import old_level_folder, save_through_menu
-from files import scores_file, table_file
+from editing import OLD_ROWS, old_level_folder, save_through_menu
+from files import level_file, painted, scores_file, table_file
 from programs import Run
 from rounds import steer_both_off_the_edge, wait_round_start
 
@@ -89,6 +90,35 @@ def editor_sighup_during_a_slow_save(run):
     check_files(folder, {"vanha.vrx": saved})
 
 
+def editor_unsaved_level_kept_when_cut_short(run):
+    # A painted cell, then SIGTERM, SIGHUP or the window destroyed from outside: the level is
+    # kept beside its file, stderr says where, and the next start says it is there.
+    kept = level_file(painted(OLD_ROWS, {(0, 1): "#"}), "Vanha")
+    said = "vorpedit: the unsaved level is kept in vanha.vrx.unsaved\n"
+    destroyed = "vorpedit: the window was destroyed from outside the program\n"
+    for how, status, first in ((signal.SIGTERM, -signal.SIGTERM, ""),
+                               (signal.SIGHUP, -signal.SIGHUP, ""), ("windowclose", 1, destroyed)):
+        folder = old_level_folder(run)
+        editor = run.start("vorpedit", ["vanha"], folder)
+        editor.wait_window()
+        editor.keys("Down", "5")
+        editor.wait_expected("vanha.vrx opened and painted")
+        if how == "windowclose":
+            run.display.xdotool("windowclose", str(editor.window))
+        else:
+            editor.process.send_signal(how)
+        ended = editor.wait_exit(timeout=30)
+        log(f"{how}: status {ended}, stderr {editor.stderr()!r}")
+        check(ended == status, f"{how}: exit status {ended}, not {status}")
+        check(editor.stderr() == first + said, f"{how}: stderr is {editor.stderr()!r}")
+        check_files(folder, {"vanha.vrx": level_file(OLD_ROWS, "Vanha"), "vanha.vrx.unsaved": kept})
+    again = run.start("vorpedit", ["vanha"], folder)
+    again.wait_window()
+    told = ("vorpedit: vanha.vrx.unsaved holds the unsaved level of an earlier run; rename it to "
+            "end in .vrx to open it\n")
+    check(again.stderr() == told, f"at the next start, stderr is {again.stderr()!r}")
+
+
 def game_sigterm_during_a_slow_write_and_a_stale_temporary_file(run):
     # A temporary file of a program killed long ago goes at the start; the running scores are
     # being written when SIGTERM comes, and the write is finished first.
@@ -123,9 +153,27 @@ def children(pid):
     return found
 
 
-def game_signal_while_a_message_box_is_shown(run):
-    # The table vanishes during the round: the round end fails, and the message is shown in a
-    # box by a helper process. SIGTERM must end the program and take the box with it.
+def running(pid):
+    try:
+        return open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+ENDING_SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
+
+
+def blocked_signals(pid):
+    for line in open(f"/proc/{pid}/status"):
+        if line.startswith("SigBlk:"):
+            mask = int(line.split()[1], 16)
+            return [s.name for s in ENDING_SIGNALS if mask >> (s - 1) & 1]
+    return []
+
+
+def game_showing_a_message_box(run):
+    """The table vanishes during the round: the round end fails, and the message is shown in a
+    box by a helper process. Returns the game and the helper."""
     folder = run.game_folder(levels=["avoin.vrx"], files={
         "vorpelix.scr": scores_file(3, 4), "vorpelix.top": table_file(HIGH_TABLE)})
     game = run.start("vorpelix", [], folder)
@@ -140,13 +188,35 @@ def game_signal_while_a_message_box_is_shown(run):
         time.sleep(0.1)
     helpers = children(game.process.pid)
     log(f"the message: {game.stderr().strip()}; the box's helper: {helpers}")
+    check(len(helpers) == 1, f"not one helper: {helpers}")
+    return game, helpers[0]
+
+
+def game_signal_while_a_message_box_is_shown(run):
+    # SIGTERM must end the program and take the box with it.
+    game, helper = game_showing_a_message_box(run)
     game.process.send_signal(signal.SIGTERM)
     status = game.wait_exit(timeout=10)
     check(status == -signal.SIGTERM, f"exit status {status}")
     time.sleep(0.2)
-    left = [pid for pid in helpers if os.path.exists(f"/proc/{pid}")
-            and open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()[0] != "Z"]
-    check(not left, f"the message box's helper is still running: {left}")
+    check(not running(helper), f"the message box's helper is still running: {helper}")
+
+
+def game_killed_while_a_message_box_is_shown(run):
+    # The box goes with its program however the program ends, and listens to signals itself.
+    game, helper = game_showing_a_message_box(run)
+    try:
+        blocked = blocked_signals(helper)
+        check(not blocked, f"the message box's helper blocks {blocked}")
+        game.process.kill()
+        game.wait_exit(timeout=10)
+        deadline = time.monotonic() + 5
+        while running(helper) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        check(not running(helper), "the message box stayed after its program was killed")
+    finally:
+        if running(helper):
+            os.kill(helper, signal.SIGKILL)
 
 
 def game_sound_server_that_never_answers(run):
@@ -210,7 +280,9 @@ def game_without_a_display_names_the_one_tried(run):
 if __name__ == "__main__":
     Run("faults", __doc__).main([editor_window_closed_during_a_slow_save,
                                  editor_sighup_during_a_slow_save,
+                                 editor_unsaved_level_kept_when_cut_short,
                                  game_sigterm_during_a_slow_write_and_a_stale_temporary_file,
                                  game_signal_while_a_message_box_is_shown,
+                                 game_killed_while_a_message_box_is_shown,
                                  game_sound_server_that_never_answers,
                                  game_without_a_display_names_the_one_tried])

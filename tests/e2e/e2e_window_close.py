@@ -2,7 +2,8 @@
 """The window closed at every stage, the way a window manager closes it (WM_DELETE_WINDOW): the
 title, play, the round end, the name entry, and in the editor the editing screen, the menu, the
 save dialogue and its last message. Each time the program must end at once with status 0 and no
-message, and every file must be either as it was or written whole, with no temporary file left.
+message (but the line that names where an unsaved level is kept), and every file must be either
+as it was or written whole, with no temporary file left.
 
     e2e_window_close.py --build BUILD
 """
@@ -14,7 +15,7 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 
 from failures import check, log
 from editing import OLD_ROWS, old_level_folder, save_through_menu
-from files import folder_files, level_file, scores_file, table_file
+from files import folder_files, level_file, painted, scores_file, table_file
 from programs import Run
 from rounds import steer_both_off_the_edge, wait_round_start
 
@@ -24,8 +25,8 @@ LOW_TABLE = [(3, 2, "Vanha Mato"), (3, 2, "Liero"), (3, 1, "Kastemato"), (3, 1, 
              (3, 0, "ei kukaan")]
 
 
-def close_and_check(run, program, folder, before, allowed):
-    """Closes the window; the program must end within 5 s with status 0 and nothing on stderr.
+def close_and_check(run, program, folder, before, allowed, said=""):
+    """Closes the window; the program must end within 5 s with status 0 and `said` on stderr.
     Afterwards each file of `before` is unchanged or holds one of its `allowed` contents, and
     no other file has appeared."""
     program.close_window()
@@ -35,7 +36,7 @@ def close_and_check(run, program, folder, before, allowed):
     log(f"ended {took:.2f} s after the close, status {status}")
     check(status == 0, f"exit status {status} after the window was closed")
     check(took < 5, f"{took:.1f} s from the close to the end")
-    check(program.stderr() == "", f"messages on stderr: {program.stderr()!r}")
+    check(program.stderr() == said, f"stderr is {program.stderr()!r}, not {said!r}")
     after = folder_files(folder)
     extra = sorted(set(after) - set(before) - set(allowed))
     check(not extra, f"files left behind: {extra}")
@@ -135,7 +136,11 @@ def editor_editing(run):
     editor.wait_window()
     editor.keys("Down", "5")
     editor.wait_expected("vanha.vrx opened and painted")
-    close_and_check(run, editor, folder, before, {})
+    # The unsaved level is kept beside its file, and the line says where.
+    kept = level_file(painted(OLD_ROWS, {(0, 1): "#"}), "Vanha")
+    close_and_check(run, editor, folder, before, {"vanha.vrx.unsaved": [kept]},
+                    said="vorpedit: the unsaved level is kept in vanha.vrx.unsaved\n")
+    check(os.path.exists(os.path.join(folder, "vanha.vrx.unsaved")), "the level was not kept")
 
 
 def editor_menu_open(run):
