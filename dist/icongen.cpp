@@ -4,6 +4,7 @@
 #include "icon.h"
 #include "screen.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -12,7 +13,9 @@
 #include <iostream>
 #include <string>
 #include <vector>
+#if __has_include(<zlib.h>)
 #include <zlib.h>
+#endif
 
 namespace {
 // Rows of palette indices, each led by PNG's filter byte 0; index iconClear is see-through.
@@ -49,6 +52,7 @@ void chunk(std::vector<std::uint8_t>& png, const char* type,
     putBigEndian(png, crc32(png.data() + start, png.size() - start));
 }
 
+#if __has_include(<zlib.h>)
 std::vector<std::uint8_t> deflated(const std::vector<std::uint8_t>& data) {
     uLongf length = compressBound(uLong(data.size()));
     std::vector<std::uint8_t> out(length);
@@ -59,6 +63,33 @@ std::vector<std::uint8_t> deflated(const std::vector<std::uint8_t>& data) {
     out.resize(length);
     return out;
 }
+#else
+// Without zlib (the browser build's tools): the rows in stored deflate blocks, the same picture in
+// a larger file.
+std::vector<std::uint8_t> deflated(const std::vector<std::uint8_t>& data) {
+    constexpr std::size_t blockLimit = 65535;
+    std::vector<std::uint8_t> out = {0x78, 0x01};
+    std::size_t at = 0;
+    do {
+        std::size_t length = std::min(blockLimit, data.size() - at);
+        out.push_back(at + length == data.size() ? 1 : 0);
+        for (std::uint32_t field : {std::uint32_t(length), std::uint32_t(~length & 0xFFFF)}) {
+            out.push_back(std::uint8_t(field));
+            out.push_back(std::uint8_t(field >> 8));
+        }
+        out.insert(out.end(), data.begin() + long(at), data.begin() + long(at + length));
+        at += length;
+    } while (at < data.size());
+    std::uint32_t a = 1, b = 0; // Adler-32
+    for (std::uint8_t byte : data) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(std::uint8_t(((b << 16) | a) >> shift));
+    return out;
+}
+#endif
 
 std::vector<std::uint8_t> png(Tile tile, int size) {
     std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

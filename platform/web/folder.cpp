@@ -29,8 +29,11 @@ enum class Storage { loadFolder = 0, loadFile = 1, saveFile = 2, seedFile = 3 };
 // Runs one operation on the storage: loads every file into the page's memory (removing those the
 // storage no longer has), loads the file `path` (or removes it from memory when the storage has
 // none), saves it, or saves it only when the storage has no such file yet and else loads the
-// stored one. Returns why it failed, or 0.
+// stored one. Returns why it failed, or 0. Where the browser gives the page no storage (cookies
+// blocked for the site), the folder lives in the page's memory alone, and the page says that
+// nothing is kept (page.js).
 EM_ASYNC_JS(char*, storageCall, (int operation, const char* folderName, const char* fileName), {
+    if (Module.host.storageBlocked) return 0;
     const folder = UTF8ToString(folderName), path = UTF8ToString(fileName);
     const error = await new Promise(function(done) {
         const fail = function(e) {

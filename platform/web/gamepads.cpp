@@ -27,10 +27,19 @@ struct Pad {
 std::array<Pad, padLimit> pads;
 std::deque<std::string> padKeys; // delivered before the page's queue
 
+// The browser samples the pads at its display's rate; reading them more often finds nothing new
+// and costs the page its quiet (a round asks for keys four times a tick).
+constexpr double padReadMilliseconds = 4;
+double lastPadRead = -1e9;
+bool anyPadConnected = false;
+
+// Takes the browser's picture of the pads, which readPad reads.
+EM_JS(void, takePadSnapshot, (),
+      { Module.padSnapshot = navigator.getGamepads ? navigator.getGamepads() : []; });
 // Reads pad `index` of the standard mapping into `held` and `axes` (the left stick); false when
 // there is no such pad.
 EM_JS(bool, readPad, (int index, int* held, float* axes), {
-    const pad = navigator.getGamepads ? navigator.getGamepads()[index] : null;
+    const pad = Module.padSnapshot[index];
     if (!pad || !pad.connected || pad.mapping != "standard") return false;
     [ 0, 9, 8, 12, 14, 15, 13 ].forEach(function(button, i) {
         HEAP32[(held >> 2) + i] = pad.buttons[button] && pad.buttons[button].pressed ? 1 : 0;
@@ -72,12 +81,16 @@ void readPadAt(int place) {
 
 bool webhost::readGamepads() {
     if (!input::gamepadsOn()) return false;
-    bool any = false;
+    double now = webhost::nowMilliseconds();
+    if (now - lastPadRead < padReadMilliseconds) return anyPadConnected;
+    lastPadRead = now;
+    takePadSnapshot();
+    anyPadConnected = false;
     for (int place = 0; place < padLimit; ++place) {
         readPadAt(place);
-        any = any || pads[place].connected;
+        anyPadConnected = anyPadConnected || pads[place].connected;
     }
-    return any;
+    return anyPadConnected;
 }
 
 std::string webhost::takePadKey() {

@@ -4,7 +4,8 @@
 // a run of passes ends at a deadline of its start plus 200 ns a pass, and a run that follows
 // another at once starts where the last one's deadline was, not when its own call came. A wait
 // that wakes late is then made up by the next one, and the tick rate holds on average: the ticks
-// that are due run, then the page yields until the next one is due.
+// that are due run, then the page sleeps until the next one is due. Nothing spins: a browser
+// that waits by timers alone uses next to no processor time between the ticks.
 #include "webhost.h"
 
 #include "platform.h"
@@ -20,8 +21,6 @@ constexpr std::int64_t passLimit = 86'400'000'000'000 / 200; // a day, as on the
 // A run that starts later than this after the last one's deadline (the tab was in the
 // background, the page was busy) starts from now instead of catching up a burst of ticks.
 constexpr double catchUpLimit = 50;
-// Timers are only trusted this far before a deadline; the rest is waited in zero-delay yields.
-constexpr double timerMargin = 1.0;
 
 struct Pacing {
     bool chained = false; // the last run's deadline is where the next run starts
@@ -32,8 +31,8 @@ struct Pacing {
 };
 Pacing pacing;
 
-EM_ASYNC_JS(void, yieldForMilliseconds, (double milliseconds),
-            { await Module.host.pause(milliseconds); });
+// The page sleeps by a timer to shortly before the deadline and spins the rest (page.js).
+EM_ASYNC_JS(void, yieldUntil, (double deadline), { await Module.host.sleepUntil(deadline); });
 
 EM_JS(double, timeOfDaySeconds, (), {
     const now = new Date();
@@ -55,8 +54,7 @@ double webhost::nowMilliseconds() {
 }
 
 void webhost::sleepUntil(double deadline) {
-    for (double left; (left = deadline - nowMilliseconds()) > 0;)
-        yieldForMilliseconds(left > timerMargin ? left - timerMargin : 0);
+    while (nowMilliseconds() < deadline) yieldUntil(deadline);
 }
 
 void webhost::breakPacing() {

@@ -7,10 +7,11 @@ const path = require("path");
 const puppeteer = require("puppeteer-core");
 
 const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css",
-                ".wasm": "application/wasm" };
+                ".wasm": "application/wasm", ".png": "image/png", ".webmanifest": "application/manifest+json" };
 
-// A plain static server of `folder` on a free port of 127.0.0.1, as any web host would serve it.
-function serve(folder) {
+// A plain static server of `folder` on a free port of 127.0.0.1 (or on `port`), as any web
+// host would serve it.
+function serve(folder, port = 0) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, "http://x").pathname);
     const file = path.join(folder, name === "/" ? "index.html" : name);
@@ -21,7 +22,7 @@ function serve(folder) {
     response.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
     fs.createReadStream(file).pipe(response);
   });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+  return new Promise((resolve) => server.listen(port, "127.0.0.1", () => resolve(server)));
 }
 
 async function launch() {

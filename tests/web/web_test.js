@@ -10,7 +10,9 @@
 // (two players swiping on their halves, names typed into the page's field), touch-editor (a
 // level painted by taps, saved and played), layout (the picture's size in windows of phones,
 // tablets and desktops, the page's help), tabs (pages sharing the storage), address (a malformed
-// one). Exit status 0 when the case passes, 77 when there is no browser to run.
+// one), failures (the page's messages when it cannot load), install (the manifest, the icons,
+// offline play, an update taken), share (a level by a link and as a file). Exit status 0 when
+// the case passes, 77 when there is no browser to run.
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -581,9 +583,191 @@ async function layoutCase(browser, origin) {
   }
 }
 
+// ---- pages that cannot work as usual
+
+// A copy of the site, changed by `change(folder)`, served on a port of its own; `stop` takes the
+// server away (open connections too), `start` brings it back on the same port.
+async function servedCopy(change = () => {}) {
+  const folder = fs.mkdtempSync(path.join(require("os").tmpdir(), "vorpelix-site-"));
+  fs.cpSync(options.site, folder, { recursive: true });
+  change(folder);
+  let server = await web.serve(folder);
+  const port = server.address().port;
+  const stop = () => {
+    server.close();
+    server.closeAllConnections();
+  };
+  return { folder, origin: `http://127.0.0.1:${port}`, stop,
+           start: async () => { server = await web.serve(folder, port); },
+           close: () => { stop(); fs.rmSync(folder, { recursive: true, force: true }); } };
+}
+
+// Installable and offline: the manifest as the browser reads it, the icons, both pages played
+// with the server gone after the first visit, and a changed build taken when it is served.
+async function installCase(browser) {
+  const copy = await servedCopy();
+  const context = browser.defaultBrowserContext(); // a private window offers no installing
+  let page = await context.newPage();
+  page.on("pageerror", (error) => log(`page error: ${error.message}`));
+  await page.goto(`${copy.origin}/?/K:avoin`);
+  await waitForKeyWait(page, "the title picture");
+  const session = await page.createCDPSession();
+  const manifest = await session.send("Page.getAppManifest");
+  check(manifest.errors.length === 0, `the manifest reads without errors: ${JSON.stringify(manifest.errors)}`);
+  const app = JSON.parse(manifest.data);
+  check(app.name === "vorpelix" && app.lang === "fi" && app.display === "standalone", `the manifest: ${manifest.data}`);
+  const { installabilityErrors } = await session.send("Page.getInstallabilityErrors");
+  check(installabilityErrors.length === 0, `installable: ${JSON.stringify(installabilityErrors)}`);
+  // Every icon of the manifest and the page's own is a picture of its size: the tile, on a
+  // transparent ground.
+  const icons = [...app.icons.map((i) => [i.src, Number(i.sizes.split("x")[0])]),
+                 [await page.$eval("link[rel=icon]", (l) => l.getAttribute("href")), 32]];
+  for (const [src, size] of icons) {
+    const seen = await page.evaluate(async (url) => {
+      const picture = await createImageBitmap(await (await fetch(url)).blob());
+      const canvas = new OffscreenCanvas(picture.width, picture.height), draw = canvas.getContext("2d");
+      draw.drawImage(picture, 0, 0);
+      const at = (x, y) => Array.from(draw.getImageData(x, y, 1, 1).data);
+      return { width: picture.width, height: picture.height, corner: at(0, 0), middle: at(picture.width >> 1, picture.height >> 1) };
+    }, src);
+    check(seen.width === size && seen.height === size, `${src} is ${size} x ${size}: ${seen.width} x ${seen.height}`);
+    check(seen.corner[3] === 0 && seen.middle[3] === 255, `${src}: the tile on a transparent ground`);
+  }
+
+  // The first visit keeps the site; with the server gone, both pages still play.
+  await waitFor(page, "the site kept for offline play", async () => {
+    const cache = await caches.open("vorpelix-site");
+    return navigator.serviceWorker.controller && (await cache.keys()).length >= 11;
+  }, 30);
+  copy.stop();
+  await page.reload();
+  await waitForKeyWait(page, "the title picture offline");
+  await press(page, "Enter");
+  await waitForCanvas(page, "a round offline", (c) => headAt(c, magentaStart, "tileMagentaHeadLeft", "tileMagentaHeadRight"));
+  const editor = await context.newPage();
+  await editor.goto(`${copy.origin}/vorpedit.html`);
+  await waitForKeyWait(editor, "the editor offline");
+  await editor.close();
+
+  // A changed build served: the pages and the program that run are the new ones.
+  fs.writeFileSync(path.join(copy.folder, "index.html"),
+                   fs.readFileSync(path.join(copy.folder, "index.html"), "utf8").replace("Näin pelaat", "Näin pelaat nyt"));
+  fs.appendFileSync(path.join(copy.folder, "vorpelix.js"), "\nModule.host.changedBuild = true;\n");
+  await copy.start();
+  await page.reload();
+  await waitForKeyWait(page, "the title picture of the changed build");
+  check(await page.evaluate(() => Module.host.changedBuild === true && document.querySelector("#help h2").textContent === "Näin pelaat nyt"),
+        "the changed build runs after one reload");
+  copy.close();
+}
+
+// Each load failure says why, in Finnish, naming what is wrong; storage that the browser
+// refuses leaves the game playing, and the page says that nothing is kept.
+async function failuresCase(browser, origin) {
+  const context = await browser.createBrowserContext();
+  const failures = [
+    { what: "opened as a file", address: () => `file://${options.site}/index.html`,
+      says: /tiedostona.*python3 -m http\.server 8000/ },
+    { what: "the game's .wasm missing", change: (f) => fs.rmSync(path.join(f, "vorpelix.wasm")),
+      says: /Tiedostoa vorpelix\.wasm ei saatu palvelimelta \(HTTP 404\)/ },
+    { what: "the editor's .wasm broken", page: "vorpedit.html", change: (f) => fs.writeFileSync(path.join(f, "vorpedit.wasm"), "<html>"),
+      says: /Tiedosto vorpedit\.wasm on vioittunut/ },
+  ];
+  for (const failure of failures) {
+    const copy = failure.change ? await servedCopy(failure.change) : null;
+    const page = await context.newPage();
+    await page.goto(failure.address ? failure.address() : `${copy.origin}/${failure.page || ""}`);
+    const text = await waitFor(page, `the message of ${failure.what}`, () => !document.getElementById("ended").hidden &&
+                               document.getElementById("ended-text").textContent, 20);
+    check(failure.says.test(text), `${failure.what}: ${JSON.stringify(text)}`);
+    await page.close();
+    if (copy) copy.close();
+  }
+
+  // Storage refused, as with cookies blocked for the site: the game plays, the page says so.
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument(() => {
+    Object.defineProperty(window, "indexedDB", { get() { throw new DOMException("blocked", "SecurityError"); } });
+  });
+  await page.goto(`${origin}/?/K:avoin`);
+  await waitForKeyWait(page, "the title picture without storage");
+  const notice = await page.evaluate(() => !document.getElementById("notice").hidden && document.getElementById("notice").textContent);
+  check(/pisteet ja kentät eivät säily/.test(notice), `the page says that nothing is kept: ${JSON.stringify(notice)}`);
+  await press(page, "Enter");
+  await waitForCanvas(page, "a round without storage", (c) => headAt(c, magentaStart, "tileMagentaHeadLeft", "tileMagentaHeadRight"));
+  await context.close();
+}
+
+// A level shared by a link: made and downloaded on the editor's page, played by the game in a
+// browser that has never seen it, kept under a free name where its own is taken, never twice;
+// a .vrx file opened on the editor's page.
+const linkTo = (origin, page, name, bytes) =>
+  `${origin}/${page}#kentta=${name}:${bytes.toString("base64").replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "")}`;
+
+async function shareCase(browser, origin) {
+  const shipped = fs.readFileSync(path.join(source, "levels", "avoin.vrx"));
+  const downloads = fs.mkdtempSync(path.join(require("os").tmpdir(), "vorpelix-downloads-"));
+  let context = await browser.createBrowserContext();
+  const editor = await open(context, `${origin}/vorpedit.html`);
+  await waitForKeyWait(editor, "the editor's first key");
+  const session = await editor.createCDPSession();
+  await session.send("Page.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+  await editor.click("#share-level");
+  await editor.select("#share-level", "avoin.vrx");
+  await editor.click("#share-download");
+  const saved = path.join(downloads, "avoin.vrx");
+  for (const end = Date.now() + 10000; !fs.existsSync(saved) && Date.now() < end;) await sleep(100);
+  check(fs.existsSync(saved) && fs.readFileSync(saved).equals(shipped), "avoin.vrx downloaded as the folder holds it");
+  await editor.click("#share-link");
+  const link = await editor.$eval("#share-address", (a) => a.value);
+  check(link === linkTo(origin, "index.html", "avoin", shipped), `the link carries the level: ${link}`);
+  fs.rmSync(downloads, { recursive: true, force: true });
+  await context.close();
+
+  // A browser without the level plays it from the link and keeps it; the address drops it.
+  context = await browser.createBrowserContext();
+  const level = linkTo(origin, "index.html", "uusikent", levelBytes);
+  let game = await open(context, level);
+  await waitForKeyWait(game, "the title picture");
+  check(await game.evaluate(() => location.hash === ""), "the address drops the level once it is kept");
+  await press(game, "Enter");
+  await waitForCanvas(game, "the round on the linked level", (c) =>
+    c.hasTile(...cellPixel(0, 0), tiles.tileBlockWall) && c.hasTile(...cellPixel(1, 0), tiles.tileFood1));
+  check((await storedFile(game, "uusikent.vrx") || Buffer.alloc(0)).equals(levelBytes), "the linked level kept in the game folder");
+  await game.close();
+  // Its name taken by another level: it is kept as a new file, the other one stays as it was.
+  game = await open(context, linkTo(origin, "index.html", "avoin", levelBytes));
+  await waitForKeyWait(game, "the title picture");
+  check(await game.evaluate(() => Module.arguments.join(" ")) === "/K:2avoin", "the linked level played under its new name");
+  check((await storedFile(game, "2avoin.vrx") || Buffer.alloc(0)).equals(levelBytes), "kept as 2avoin.vrx");
+  check((await storedFile(game, "avoin.vrx")).equals(shipped), "avoin.vrx not overwritten");
+  await game.close();
+  // The same link again makes no second copy.
+  game = await open(context, level);
+  await waitForKeyWait(game, "the title picture");
+  const again = await game.evaluate(() => Module.arguments.join(" "));
+  check(again === "/K:uusikent", `the kept copy played again: ${again}`);
+  check(!(await storedFile(game, "2uusiken.vrx")), "no second copy of the same level");
+  await game.close();
+
+  // A .vrx file opened on the editor's page: the editor shows it, and it is in the folder.
+  const file = path.join(require("os").tmpdir(), `metsä-${process.pid}.vrx`);
+  fs.writeFileSync(file, levelBytes);
+  const page = await open(context, `${origin}/vorpedit.html`);
+  await waitForKeyWait(page, "the editor's first key");
+  await Promise.all([page.waitForNavigation(), (await page.$("#share-open")).uploadFile(file)]);
+  fs.rmSync(file);
+  await waitForKeyWait(page, "the editor with the opened file");
+  await waitForCanvas(page, "the opened file in the editor", (c) => c.hasTile(...cellPixel(1, 0), tiles.tileFood1)); // (0, 0) has the cursor
+  const kept = `mets-${process.pid}`.slice(0, 8) + ".vrx";
+  check((await storedFile(page, kept) || Buffer.alloc(0)).equals(levelBytes), `the opened file kept as ${kept}`);
+  await context.close();
+}
+
 const cases = { game: gameCase, sound: soundCase, editor: editorCase, gamepad: gamepadCase, help: helpCase,
                 phone: phoneCase, tablet: tabletCase, "touch-editor": touchEditorCase, layout: layoutCase,
-                tabs: tabsCase, address: addressCase };
+                tabs: tabsCase, address: addressCase, failures: failuresCase, install: installCase,
+                share: shareCase };
 
 (async () => {
   if (!cases[options.case]) throw new Error(`no case ${options.case}; cases: ${Object.keys(cases).join(" ")}`);

@@ -36,32 +36,72 @@ var Module = (function () {
     ended: null,       // {status, message} once the program has ended
   };
 
-  // ---- screen: drawn through the palette at most once per animation frame, when it changed
+  // ---- screen: drawn through the palette at most once per animation frame, when it changed.
+  // A frame is asked for only when the program hands the page its turn (it may have drawn), so
+  // that a page waiting for a key does no work at all; only the rows that changed are drawn.
 
   host.showScreen = function (pixels, palette, version, colours) {
-    host.screen = { pixels, palette, version, colours, shown: -1 };
+    host.screen = { pixels, palette, version, colours, shown: -1, attributes: new Uint8Array(canvas.width * canvas.height),
+                    colourWords: new Uint32Array(16) };
     consoleText.hidden = true;
     canvas.hidden = false;
     fitCanvas();
+    askForFrame();
   };
 
-  function drawFrame() {
+  let framePending = false;
+  function askForFrame() {
+    const screen = host.screen;
+    if (framePending || !screen || !Module.HEAPU32 || Module.HEAPU32[screen.version >> 2] === screen.shown) return;
+    framePending = true;
     requestAnimationFrame(drawFrame);
+  }
+  host.askForFrame = askForFrame;
+
+  // The screen's 16 attributes as the canvas's colour words, through the palette; whether they changed.
+  function updateColours(screen, heap) {
+    let changed = false;
+    for (let a = 0; a < 16; ++a) {
+      const rgb = screen.colours[heap[screen.palette + a] & 15];
+      const word = (0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >> 16) & 0xff)) >>> 0;
+      if (screen.colourWords[a] !== word) changed = true;
+      screen.colourWords[a] = word;
+    }
+    return changed;
+  }
+
+  function drawFrame() {
+    framePending = false;
     const screen = host.screen;
     if (!screen || !Module.HEAPU8) return;
     const heap = Module.HEAPU8;
     const version = Module.HEAPU32[screen.version >> 2];
     if (version === screen.shown) return;
+    const all = updateColours(screen, heap) || screen.shown === -1;
     screen.shown = version;
-    const shown = new Uint32Array(16);
-    for (let a = 0; a < 16; ++a) {
-      const rgb = screen.colours[heap[screen.palette + a] & 15];
-      shown[a] = 0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >> 16) & 0xff);
+    // Compared four pixels at a time where the program's pixels lie on a word boundary.
+    const width = canvas.width, words = screen.colourWords, last = screen.attributes;
+    const aligned = screen.pixels % 4 === 0;
+    const now32 = aligned && new Uint32Array(heap.buffer, screen.pixels, (width * canvas.height) / 4);
+    const last32 = new Uint32Array(last.buffer);
+    let changedFrom = -1;
+    for (let y = 0; y <= canvas.height; ++y) {
+      let same = y === canvas.height || !all;
+      if (same && y < canvas.height) {
+        const row = y * width;
+        if (aligned) for (let x = row / 4, end = (row + width) / 4; same && x < end; ++x) same = now32[x] === last32[x];
+        else for (let x = row, from = screen.pixels; same && x < row + width; ++x) same = heap[from + x] === last[x];
+      }
+      if (!same) {
+        const row = y * width, from = screen.pixels + row;
+        for (let x = 0; x < width; ++x) imageWords[row + x] = words[(last[row + x] = heap[from + x]) & 15];
+        if (changedFrom < 0) changedFrom = y;
+      } else if (changedFrom >= 0) { // a run of changed rows ends: only it goes to the canvas
+        context.putImageData(image, 0, 0, 0, changedFrom, width, y - changedFrom);
+        changedFrom = -1;
+      }
     }
-    for (let i = 0; i < imageWords.length; ++i) imageWords[i] = shown[heap[screen.pixels + i] & 15];
-    context.putImageData(image, 0, 0);
   }
-  requestAnimationFrame(drawFrame);
 
   // The picture as large as the stage allows, by the program's own rule for a whole display
   // (platform/core/placement.cpp): a whole number of device pixels per screen pixel, sharp, or
@@ -202,6 +242,8 @@ var Module = (function () {
   // Resolves at the next event, or after `milliseconds` when that is not negative (the program
   // then looks at the gamepads again).
   host.inputArrived = function (milliseconds) {
+    askForFrame();
+    if (host.whenWaiting) host.whenWaiting();
     if (host.input.length > 0) return Promise.resolve();
     host.waitingForKey = true;
     return new Promise((resolve) => {
@@ -216,20 +258,35 @@ var Module = (function () {
       }, milliseconds);
     });
   };
-  window.addEventListener("gamepadconnected", () => {
+  // A pad connected wakes a program that waits for keys. Only the game uses pads: listening
+  // alone makes the browser poll them, which costs the editor's page its quiet.
+  if (program === "vorpelix") window.addEventListener("gamepadconnected", () => {
     for (const wake of host.inputWaiters.splice(0)) wake();
   });
 
-  // ---- time: a timer for the coarse part of a wait, zero-delay messages for the rest
+  // ---- time: a wait sleeps by a timer to shortly before its deadline, then spins the rest in
+  // zero-delay messages. Timers count whole milliseconds from their call, so only a spin keeps
+  // every tick its length (timers alone keep only the average); the margin keeps the spin short.
+  // Timers set from timers nest, and browsers hold nested ones to 4 ms at least: a timer set from
+  // a message task starts the nesting anew.
 
+  const timerMargin = 0.25; // milliseconds
+  const nestedTimerLimit = 4;
   const yields = new MessageChannel();
   const yielded = [];
   yields.port1.onmessage = () => yielded.shift()();
-  host.pause = function (milliseconds) {
+  const nextMessage = (then) => {
+    yielded.push(then);
+    yields.port2.postMessage(0);
+  };
+  host.sleepUntil = function (deadline) {
+    askForFrame();
     return new Promise((resolve) => {
-      if (milliseconds >= 1) return setTimeout(resolve, milliseconds);
-      yielded.push(resolve);
-      yields.port2.postMessage(0);
+      const spin = () => (performance.now() >= deadline ? resolve() : nextMessage(spin));
+      const timer = Math.floor(deadline - performance.now() - timerMargin);
+      if (timer >= nestedTimerLimit) setTimeout(spin, timer);
+      else if (timer >= 1) nextMessage(() => setTimeout(spin, timer));
+      else nextMessage(spin);
     });
   };
 
@@ -252,12 +309,33 @@ var Module = (function () {
     return voice;
   }
 
-  const speaker = { voice: null, queueEnd: 0 };
+  // A running audio context renders silence too: it is put to sleep a while after its last note
+  // and woken by the next, whose notes are scheduled once it runs.
+  const speaker = { voice: null, queueEnd: 0, asleep: false, waking: null, idleTimer: 0 };
+  const audioIdleSeconds = 5;
+
+  function sleepWhenIdle() {
+    clearTimeout(speaker.idleTimer);
+    speaker.idleTimer = setTimeout(() => {
+      const voice = speaker.voice;
+      if (!voice || voice.audio.state !== "running" || seconds() < speaker.queueEnd) return;
+      speaker.asleep = true;
+      voice.audio.suspend();
+    }, (Math.max(0, speaker.queueEnd - seconds()) + audioIdleSeconds) * 1000);
+  }
+
+  // Wakes a sleeping speaker; resolves once it runs again.
+  function wakeSpeaker() {
+    if (!speaker.asleep) return null;
+    speaker.asleep = false;
+    speaker.waking = speaker.voice.audio.resume().then(() => { speaker.waking = null; });
+    return speaker.waking;
+  }
 
   host.startSpeaker = startSpeaker;
   function startSpeaker() {
     if (speaker.voice) {
-      if (speaker.voice.audio.state === "suspended") speaker.voice.audio.resume();
+      if (speaker.voice.audio.state === "suspended" && !speaker.asleep) speaker.voice.audio.resume();
       return;
     }
     const Audio = window.AudioContext || window.webkitAudioContext;
@@ -314,15 +392,20 @@ var Module = (function () {
   // queue ends.
   host.queueNotes = function (notes, level, ramp, maxQueuedSeconds) {
     const now = seconds();
+    const waking = wakeSpeaker() || speaker.waking;
     let at = Math.max(now, speaker.queueEnd);
     for (const note of notes) {
       if (at + note.seconds - now > maxQueuedSeconds) break;
-      const sounded = playNote(at, note, level, ramp);
-      host.notes.push({ start: at, seconds: note.seconds, frequency: note.frequency,
-                        soundSeconds: note.soundSeconds, level, ramp, sounded });
+      const played = { start: at, seconds: note.seconds, frequency: note.frequency,
+                       soundSeconds: note.soundSeconds, level, ramp, sounded: false };
+      const play = ((start) => () => { played.sounded = playNote(start, note, level, ramp); })(at);
+      if (waking) waking.then(play);
+      else play();
+      host.notes.push(played);
       at += note.seconds;
     }
     speaker.queueEnd = at;
+    if (speaker.voice) sleepWhenIdle();
     return at - now;
   };
 
@@ -332,6 +415,7 @@ var Module = (function () {
 
   host.end = function (status, message) {
     host.ended = { status, message };
+    askForFrame(); // the program's last picture
     const text = document.getElementById("ended-text");
     text.textContent = message ? `${program} päättyi: ${message}` : `${program} päättyi.`;
     document.getElementById("ended").hidden = false;
@@ -339,6 +423,34 @@ var Module = (function () {
     again.addEventListener("click", () => location.reload());
     again.focus();
   };
+
+  // A page that cannot start the program says why, in place of the program's end.
+  host.fail = function (message) {
+    host.ended = { status: 1, message };
+    document.getElementById("ended-text").textContent = message;
+    document.getElementById("ended").hidden = false;
+    const again = document.getElementById("restart");
+    again.textContent = "yritä uudelleen";
+    again.addEventListener("click", () => location.reload());
+  };
+
+  // The program's WebAssembly, fetched here so that a failure can name the file and say why.
+  function instantiateWasm(imports, receive) {
+    const file = program + ".wasm";
+    const failure = (message) => Object.assign(new Error(message), { page: true });
+    fetch(file, { credentials: "same-origin" })
+      .catch(() => { throw failure(`Tiedostoa ${file} ei voitu ladata: palvelimeen ei saatu yhteyttä.`); })
+      .then((response) => {
+        if (!response.ok) throw failure(`Tiedostoa ${file} ei saatu palvelimelta (HTTP ${response.status}).`);
+        return response.arrayBuffer();
+      })
+      .then((bytes) => WebAssembly.instantiate(bytes, imports).catch(() => {
+        throw failure(`Tiedosto ${file} on vioittunut: se ei ole kelvollinen WebAssembly-ohjelma.`);
+      }))
+      .then((result) => receive(result.instance, result.module),
+            (error) => host.fail(error.page ? error.message : `Ohjelmaa ${file} ei voitu käynnistää: ${error}`));
+    return {}; // the exports come through `receive`
+  }
 
   // The command line: the page address's query, as in index.html?/N:150%20/A. On a touch
   // screen the game first offers the one-player game against the computer, unless the address
@@ -355,9 +467,50 @@ var Module = (function () {
   const commandLine = (query || "").split(" ").filter((word) => word !== "");
 
   function startProgram() {
-    const script = document.createElement("script");
-    script.src = program + ".js";
-    document.body.appendChild(script);
+    // Opened as a file, the page may not load its program: it must come from a web server.
+    if (location.protocol === "file:") {
+      return host.fail("Sivu on avattu tiedostona, eikä selain anna sen ladata ohjelmaansa. Avaa se " +
+        "www-palvelimen kautta: anna tämän sivun kansiossa komento python3 -m http.server 8000 " +
+        "--bind 127.0.0.1 ja avaa osoite http://127.0.0.1:8000/" + (program === "vorpelix" ? "" : "vorpedit.html"));
+    }
+    storageWorks().then(async (works) => {
+      host.storageBlocked = !works;
+      await host.prepareLinkedLevel();
+      if (!works) showNotice("Selain ei anna tälle sivulle tallennustilaa (evästeet on ehkä estetty), " +
+        "joten pisteet ja kentät eivät säily: ne katoavat, kun sivu suljetaan. Pelata voi silti.");
+      const script = document.createElement("script");
+      script.src = program + ".js";
+      script.onerror = () => host.fail(`Tiedostoa ${script.getAttribute("src")} ei saatu palvelimelta.`);
+      document.body.appendChild(script);
+    });
+  }
+
+  // Kept by the service worker, the pages play offline after the first visit (sw.js).
+  if ("serviceWorker" in navigator && /^https?:$/.test(location.protocol))
+    navigator.serviceWorker.register("sw.js").catch((error) => console.warn(`no offline play: ${error}`));
+
+  // Whether the browser lets the page keep files: a throwaway database opens, and goes again.
+  function storageWorks() {
+    return new Promise((resolve) => {
+      try {
+        const name = "vorpelix-storage-test", open = indexedDB.open(name);
+        open.onsuccess = () => {
+          open.result.close();
+          indexedDB.deleteDatabase(name);
+          resolve(true);
+        };
+        open.onerror = () => resolve(false);
+      } catch (error) {
+        resolve(false);
+      }
+    });
+  }
+
+  function showNotice(text) {
+    const notice = document.getElementById("notice");
+    notice.textContent = text;
+    notice.hidden = false;
+    fitCanvas();
   }
   const touchScreen = navigator.maxTouchPoints > 0 || "ontouchstart" in window;
   if (query === null) {
@@ -383,6 +536,7 @@ var Module = (function () {
     arguments: commandLine,
     print: (text) => host.console(text + "\n"),
     printErr: (text) => console.warn(text),
-    onAbort: (what) => host.end(1, "virhe: " + what),
+    onAbort: (what) => host.ended || host.end(1, "virhe: " + what),
+    instantiateWasm,
   };
 })();
