@@ -1,6 +1,7 @@
 // The time of one decision of the computer player, measured on every decision of a long run of
 // headless rounds with both worms steered by the computer: the shipped levels, and crowded
-// random levels (a third of the cells wall or poop). The worst case must stay far below a tick.
+// random levels (a third of the cells wall or poop), each kind on its own. The worst case on a
+// crowded field must stay under 250 microseconds, so that /N:500 keeps its pace.
 // Each decision is timed five times; the fastest run is its time, the first run is shown too.
 //   decision_time [ticks]      (default 2 000 000)
 #include "computer.h"
@@ -41,13 +42,13 @@ long timeRound(const std::array<std::string, fieldSize>& rows, double seed, long
     for (; ticks < tickLimit && !roundOver(game); ++ticks) {
         for (const Worm* w : {&game.magenta, &game.cyan}) {
             if (!decidesThisTick(*w)) continue;
-            const Worm& other = w == &game.magenta ? game.cyan : game.magenta;
             // The fastest of a few runs of the same decision: the machine's own interruptions
             // (other processes, the scheduler) are not the decision's time.
             double fastest = 1e9, first = 0;
             for (int run = 0; run < repeats; ++run) {
+                ComputerMind mind = mindOf(game, *w); // each run from the same memory
                 auto start = Clock::now();
-                Direction d = computerDirection(game.playfield, *w, other, game.item);
+                Direction d = computerDirection(game, *w, mind);
                 double took =
                     std::chrono::duration<double, std::micro>(Clock::now() - start).count();
                 asm volatile("" : : "r"(d.dx), "r"(d.dy));
@@ -70,23 +71,29 @@ int main(int argc, char** argv) {
     for (const LevelFile& level : shippedLevels(VORPELIX_SOURCE_DIR "/levels"))
         levels.push_back(level.levelRows);
     std::mt19937 chance(4321);
-    std::vector<double> micros, raw;
+    // Times of decisions on the shipped levels [0] and on the crowded ones [1].
+    std::vector<double> micros[2], raw[2];
     long played = 0;
     int rounds = 0;
     while (played < ticks) {
         bool crowded = rounds % 2 == 1;
         auto rows = crowded ? crowdedLevel(chance) : levels[size_t(rounds / 2) % levels.size()];
-        played += timeRound(rows, 500.0 + rounds, ticks - played, micros, raw);
+        played += timeRound(rows, 500.0 + rounds, ticks - played, micros[crowded], raw[crowded]);
         ++rounds;
     }
-    std::printf("%ld ticks, %d rounds, %zu decisions\n", played, rounds, micros.size());
-    std::printf("decision time in microseconds     median     p99  p99.99   worst\n");
-    for (auto* times : {&micros, &raw}) {
-        std::sort(times->begin(), times->end());
-        auto at = [&](double p) { return (*times)[size_t(p * double(times->size() - 1))]; };
-        std::printf("  %-30s %7.2f %7.2f %7.2f %7.2f\n",
-                    times == &micros ? "fastest of 5 runs each" : "first run only", at(0.5),
-                    at(0.99), at(0.9999), times->back());
-    }
+    std::printf("%ld ticks, %d rounds, %zu + %zu decisions, the computer at full strength on both "
+                "worms\n",
+                played, rounds, micros[0].size(), micros[1].size());
+    std::printf("decision time in microseconds                median     p99  p99.99   worst\n");
+    for (int crowded : {1, 0})
+        for (auto* times : {&micros[crowded], &raw[crowded]}) {
+            if (times->empty()) continue;
+            std::sort(times->begin(), times->end());
+            auto at = [&](double p) { return (*times)[size_t(p * double(times->size() - 1))]; };
+            std::string what = crowded ? "crowded, " : "shipped, ";
+            what += times == &micros[crowded] ? "fastest of 5 runs" : "first run only";
+            std::printf("  %-40s %7.2f %7.2f %7.2f %7.2f\n", what.c_str(), at(0.5), at(0.99),
+                        at(0.9999), times->back());
+        }
     return platformFinish(ProgramExit{0, ""});
 }

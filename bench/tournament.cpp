@@ -1,129 +1,304 @@
-// How well the computer plays: many headless rounds on every shipped level with fixed seeds, for
-// three pairings - the computer against itself, against a plain baseline that steps towards the
-// item and only avoids dying on its very next step, and alone (the other worm never steered).
-// Each level and seed is played twice, the computer once on each worm.
-//   tournament [levels folder] [seeds per level]      (defaults: the source tree's levels/, 40)
+// How well the computer plays: many headless rounds on every shipped level with fixed seeds. Each
+// level of play meets the previous computer (frozen in previous_computer.cpp), the greedy baseline
+// (towards the item, checking only its very next step), itself, and the level below; and it plays
+// alone, the other worm never steered. Every level and seed is played twice, the first player once
+// on each worm. Rounds run in parallel in worker processes (the headless backend is one per
+// process); the figures do not depend on how many.
+//   tournament [levels folder] [seeds per level] [workers] [only matches whose name holds this]
+//   (defaults: the source tree's levels/, 40, the number of processors, all matches)
 #include "computer.h"
 #include "game.h"
 #include "headless.h"
 #include "headless_round.h"
+#include "previous_computer.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
-enum class Pairing { ComputerAgainstComputer, ComputerAgainstBaseline, ComputerAlone };
+enum class Kind { Computer, Previous, Baseline, Nobody };
+
+struct Player {
+    Kind kind;
+    int level = 0; // of the computer
+    std::string name() const {
+        switch (kind) {
+        case Kind::Computer:
+            return "level " + std::to_string(level);
+        case Kind::Previous:
+            return "previous computer";
+        case Kind::Baseline:
+            return "greedy baseline";
+        case Kind::Nobody:
+            return "nobody";
+        }
+        return "";
+    }
+};
+
+struct Match {
+    Player first, second;
+    std::string name() const {
+        return second.kind == Kind::Nobody ? first.name() + " alone"
+                                           : first.name() + " against " + second.name();
+    }
+};
 
 constexpr long tickLimit = 200'000; // a round still going after this many ticks is cut off
+constexpr long hungerLimit = 3'000; // ticks without either worm eating that count as circling
 
-struct WormTally {
-    long rounds = 0, wins = 0, eaten = 0, deathsBeforeHole = 0, throughHole = 0;
+// One round's outcome; `first` is the match's first player, `second` the other.
+struct WormOutcome {
+    int result = 0, eaten = 0;
+    bool dead = false, throughHole = false, diedBeforeHole = false;
+};
+struct RoundOutcome {
+    int match = 0;
+    long ticks = 0;
+    bool cutOff = false;
+    bool circled = false; // hungerLimit ticks without a meal, with food to be had in them
+    long longestHunger = 0;
+    WormOutcome first, second;
 };
 
-struct Tally {
-    WormTally computer, opponent;
-    long rounds = 0, ticks = 0, cutOff = 0, draws = 0;
-};
+const int directions[4][2] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
+
+void pressKey(const Worm& w, int dx, int dy) {
+    const PlayerKeys& k = traitsOf(w).keys;
+    const std::string keys[4] = {k.up, k.left, k.right, k.down};
+    for (int i = 0; i < 4; ++i)
+        if (directions[i][0] == dx && directions[i][1] == dy)
+            headlessKey(keys[i], headlessPollCount());
+}
 
 // The baseline player: towards the item, and only the very next step is checked.
 void pressBaselineKey(const Game& game, const Worm& w) {
-    if (!decidesThisTick(w)) return;
-    const int dirs[4][2] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
-    const PlayerKeys& k = traitsOf(w).keys;
-    const std::string keys[4] = {k.up, k.left, k.right, k.down};
     int best = -1, bestDistance = 1 << 20;
     for (int i = 0; i < 4; ++i) {
-        if (dirs[i][0] == -w.dx && dirs[i][1] == -w.dy && (w.dx || w.dy)) continue;
-        int x = w.headX + dirs[i][0], y = w.headY + dirs[i][1];
+        if (directions[i][0] == -w.dx && directions[i][1] == -w.dy && (w.dx || w.dy)) continue;
+        int x = w.headX + directions[i][0], y = w.headY + directions[i][1];
         if (killsOnEntry(game.playfield, x, y)) continue;
         int distance = std::abs(x - game.item.currentItemX) + std::abs(y - game.item.currentItemY);
         if (distance < bestDistance) best = i, bestDistance = distance;
     }
-    if (best < 0) return;
-    headlessKey(keys[best], headlessPollCount());
+    if (best >= 0) pressKey(w, directions[best][0], directions[best][1]);
 }
 
-void count(WormTally& t, const Worm& w, bool diedBeforeHole, bool won) {
-    ++t.rounds;
-    t.wins += won;
-    t.eaten += roundPoints(w);
-    t.deathsBeforeHole += diedBeforeHole;
-    t.throughHole += w.holeState == throughHole;
+// Players that steer through the keyboard press their key before the tick in which they step.
+void pressKeys(const Game& game, const Player& player, const Worm& w, const Worm& other) {
+    if (!decidesThisTick(w)) return;
+    if (player.kind == Kind::Baseline) pressBaselineKey(game, w);
+    if (player.kind == Kind::Previous) {
+        PreviousDirection d = previousComputerDirection(game.playfield, w, other, game.item);
+        if (d.dx || d.dy) pressKey(w, d.dx, d.dy);
+    }
 }
 
-// One round on `level` with `seed`. `computerMagenta` puts the (first) computer on the magenta
-// worm, which moves first in every tick, or on the cyan one; the opponent takes the other.
-void playRound(Tally& tally, const LevelFile& level, double seed, Pairing pairing,
-               bool computerMagenta) {
+// Can a worm still on its way reach any food: the level's food at all, the item before it rots
+// at the worm's pace? Living worms' cells count as passable, since they move on.
+bool foodWithinReach(const Game& game) {
+    for (const Worm* w : {&game.magenta, &game.cyan}) {
+        if (w->dead || w->holeState != crawling) continue;
+        std::vector<int> queue{w->headY * fieldSize + w->headX};
+        std::vector<int> steps(fieldSize * fieldSize, -1);
+        steps[size_t(queue[0])] = 0;
+        int item =
+            game.item.present ? game.item.currentItemY * fieldSize + game.item.currentItemX : -1;
+        for (size_t i = 0; i < queue.size(); ++i) {
+            int c = queue[i], x = c % fieldSize, y = c / fieldSize;
+            std::int16_t code = game.playfield.cells[size_t(c)];
+            if (isFood(code) &&
+                (c != item || steps[size_t(c)] * nextStepTicks(*w) < game.item.itemTimer))
+                return true;
+            for (const auto& d : directions) {
+                int nx = x + d[0], ny = y + d[1], n = ny * fieldSize + nx;
+                if (!inField(nx, ny) || steps[size_t(n)] >= 0) continue;
+                std::int16_t next = game.playfield.cells[size_t(n)];
+                bool living = (next == MagentaWorm && !game.magenta.dead) ||
+                              (next == CyanWorm && !game.cyan.dead);
+                if (next == Empty || isFood(next) || living) {
+                    steps[size_t(n)] = steps[size_t(c)] + 1;
+                    queue.push_back(n);
+                }
+            }
+        }
+    }
+    return false;
+}
+
+WormOutcome outcomeOf(const Worm& w, bool diedBeforeHole) {
+    return {roundScore(w), roundPoints(w), w.dead, w.holeState == throughHole, diedBeforeHole};
+}
+
+void setUpPlayer(Game& game, const Player& player, bool magenta) {
+    bool computer = player.kind == Kind::Computer;
+    (magenta ? game.settings.computerMagenta : game.settings.computerCyan) = computer;
+    (magenta ? game.magentaMind : game.cyanMind).level = std::int16_t(player.level);
+}
+
+// One round on `rows` with `seed`, the match's first player on the magenta worm (which steps
+// first in every tick) or on the cyan one.
+RoundOutcome playOneRound(const Match& match, const std::array<std::string, fieldSize>& rows,
+                          double seed, bool firstIsMagenta) {
     Game game;
-    bool both = pairing == Pairing::ComputerAgainstComputer;
-    game.settings.computerMagenta = computerMagenta || both;
-    game.settings.computerCyan = !computerMagenta || both;
-    startHeadlessRound(game, level.levelRows, seed);
-    Worm& mine = computerMagenta ? game.magenta : game.cyan;
-    Worm& theirs = computerMagenta ? game.cyan : game.magenta;
-    bool alone = pairing == Pairing::ComputerAlone;
-    bool holeSeen = false, mineBeforeHole = false, theirsBeforeHole = false;
-    long ticks = 0;
-    for (; ticks < tickLimit && !(wormOut(mine) && (alone || wormOut(theirs))); ++ticks) {
-        if (pairing == Pairing::ComputerAgainstBaseline) pressBaselineKey(game, theirs);
+    game.settings.speedPercent = 500; // as with /N:500; the ticks themselves do not depend on it
+    setUpPlayer(game, match.first, firstIsMagenta);
+    setUpPlayer(game, match.second, !firstIsMagenta);
+    startHeadlessRound(game, rows, seed);
+    Worm& first = firstIsMagenta ? game.magenta : game.cyan;
+    Worm& second = firstIsMagenta ? game.cyan : game.magenta;
+    bool alone = match.second.kind == Kind::Nobody;
+    bool holeSeen = false, firstBeforeHole = false, secondBeforeHole = false;
+    RoundOutcome outcome;
+    long ticks = 0, lastMeal = 0;
+    bool foodSeen = false;
+    int meals = game.magenta.points + game.cyan.points;
+    for (; ticks < tickLimit && !(wormOut(first) && (alone || wormOut(second))); ++ticks) {
+        pressKeys(game, match.first, first, second);
+        pressKeys(game, match.second, second, first);
         playTick(game);
         holeSeen = holeSeen ||
                    isHole(cellAt(game.playfield, game.item.currentItemX, game.item.currentItemY)) ||
                    game.magenta.holeState || game.cyan.holeState;
         // A worm that dies in the tick in which the hole comes has seen it come.
-        mineBeforeHole = mineBeforeHole || (mine.dead && !holeSeen);
-        theirsBeforeHole = theirsBeforeHole || (theirs.dead && !holeSeen);
+        firstBeforeHole = firstBeforeHole || (first.dead && !holeSeen);
+        secondBeforeHole = secondBeforeHole || (second.dead && !holeSeen);
+        if (game.magenta.points + game.cyan.points != meals) {
+            meals = game.magenta.points + game.cyan.points;
+            lastMeal = ticks, foodSeen = false;
+        }
+        long hunger = ticks - lastMeal;
+        outcome.longestHunger = std::max(outcome.longestHunger, hunger);
+        // Looked at every 100 ticks of a stretch without a meal: was there food to be had?
+        if (hunger % 100 == 0 && !foodSeen) foodSeen = foodWithinReach(game);
+        if (hunger >= hungerLimit && foodSeen) outcome.circled = true;
     }
-    ++tally.rounds;
-    tally.ticks += ticks;
-    tally.cutOff += ticks == tickLimit;
-    int myResult = roundScore(mine), theirResult = roundScore(theirs);
-    tally.draws += !alone && myResult == theirResult;
-    count(tally.computer, mine, mineBeforeHole, myResult > theirResult);
-    if (!alone) count(tally.opponent, theirs, theirsBeforeHole, theirResult > myResult);
+    outcome.ticks = ticks;
+    outcome.cutOff = ticks == tickLimit;
+    outcome.first = outcomeOf(first, firstBeforeHole);
+    outcome.second = outcomeOf(second, secondBeforeHole);
+    return outcome;
 }
 
-// Rounds won: the higher result at the round end (a dead worm's round score halved).
-void report(const char* who, const WormTally& t, bool alone) {
-    double n = double(std::max(1L, t.rounds));
-    std::printf("  %-20s", who);
-    if (!alone) std::printf(" won %5.1f %%", 100.0 * double(t.wins) / n);
-    std::printf("  eaten %5.1f  died before the hole %5.1f %%  through the hole %5.1f %%\n",
-                double(t.eaten) / n, 100.0 * double(t.deathsBeforeHole) / n,
-                100.0 * double(t.throughHole) / n);
+struct Side {
+    long wins = 0, eaten = 0, deaths = 0, deathsBeforeHole = 0, throughHole = 0;
+    void count(const WormOutcome& w, bool won) {
+        wins += won, eaten += w.eaten, deaths += w.dead;
+        deathsBeforeHole += w.diedBeforeHole, throughHole += w.throughHole;
+    }
+};
+
+double share(long part, long whole) {
+    return whole ? 100.0 * double(part) / double(whole) : 0.0;
 }
+
+void reportSide(const std::string& who, const Side& s, long rounds, long decided, bool alone) {
+    std::printf("  %-18s", who.c_str());
+    if (!alone) std::printf(" won %5.1f %% of decided rounds,", share(s.wins, decided));
+    std::printf(" ate %5.1f a round, through the hole in %5.1f %% of rounds, died in %5.1f %% "
+                "of rounds (%5.1f %% of its deaths before the hole came)\n",
+                double(s.eaten) / double(std::max(1L, rounds)), share(s.throughHole, rounds),
+                share(s.deaths, rounds), share(s.deathsBeforeHole, s.deaths));
+}
+
+void report(const Match& match, const std::vector<RoundOutcome>& outcomes, int index) {
+    Side first, second;
+    long rounds = 0, draws = 0, ticks = 0, cutOff = 0, circled = 0, longestHunger = 0;
+    bool alone = match.second.kind == Kind::Nobody;
+    for (const RoundOutcome& o : outcomes) {
+        if (o.match != index) continue;
+        ++rounds, ticks += o.ticks, cutOff += o.cutOff, circled += o.circled;
+        longestHunger = std::max(longestHunger, o.longestHunger);
+        bool draw = o.first.result == o.second.result;
+        draws += !alone && draw;
+        first.count(o.first, !draw && o.first.result > o.second.result);
+        second.count(o.second, !draw && o.second.result > o.first.result);
+    }
+    if (!rounds) return;
+    std::printf("%s: %ld rounds, mean length %.0f ticks, %ld cut off", match.name().c_str(), rounds,
+                double(ticks) / double(rounds), cutOff);
+    if (!alone) std::printf(", %ld draws, %ld decided", draws, rounds - draws);
+    std::printf("\n");
+    reportSide(match.first.name(), first, rounds, rounds - draws, alone);
+    if (!alone) reportSide(match.second.name(), second, rounds, rounds - draws, false);
+    std::printf("  rounds with %ld ticks in which neither worm ate though food could be had: "
+                "%ld of %ld; longest time without a meal %ld ticks\n",
+                hungerLimit, circled, rounds, longestHunger);
+}
+
+std::vector<Match> allMatches() {
+    std::vector<Match> matches;
+    for (int level = fullStrength; level >= gentlestLevel; --level) {
+        Player computer{Kind::Computer, level};
+        for (Player opponent :
+             {Player{Kind::Previous}, Player{Kind::Baseline}, computer, Player{Kind::Nobody}})
+            matches.push_back({computer, opponent});
+        if (level > gentlestLevel) matches.push_back({computer, {Kind::Computer, level - 1}});
+    }
+    return matches;
+}
+
+struct Job {
+    int match;
+    size_t level;
+    int seed;
+    bool firstIsMagenta;
+};
 } // namespace
 
 int main(int argc, char** argv) {
     std::filesystem::path levels = argc > 1 ? argv[1] : VORPELIX_SOURCE_DIR "/levels";
     int seeds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 40;
+    int workers = argc > 3 ? std::max(1, std::atoi(argv[3]))
+                           : int(std::max(1u, std::thread::hardware_concurrency()));
+    std::string only = argc > 4 ? argv[4] : "";
     platformStart(1, argv, "tournament");
     std::vector<LevelFile> files = shippedLevels(levels.c_str());
-    const struct {
-        Pairing pairing;
-        const char* name;
-        const char* opponent;
-    } pairings[] = {
-        {Pairing::ComputerAgainstComputer, "computer against computer", "other computer"},
-        {Pairing::ComputerAgainstBaseline, "computer against baseline", "baseline"},
-        {Pairing::ComputerAlone, "computer alone", ""}};
-    std::printf("%zu levels, %d seeds each, the computer on either worm\n", files.size(), seeds);
-    for (const auto& p : pairings) {
-        Tally tally;
-        for (const LevelFile& level : files)
+    std::vector<Match> matches = allMatches();
+    std::vector<Job> jobs;
+    for (int m = 0; m < int(matches.size()); ++m) {
+        if (matches[size_t(m)].name().find(only) == std::string::npos) continue;
+        for (size_t l = 0; l < files.size(); ++l)
             for (int s = 1; s <= seeds; ++s)
-                for (bool computerMagenta : {true, false})
-                    playRound(tally, level, 1000.0 + s, p.pairing, computerMagenta);
-        std::printf("%s: %ld rounds, mean length %.0f ticks, %ld draws, %ld cut off\n", p.name,
-                    tally.rounds, double(tally.ticks) / double(tally.rounds), tally.draws,
-                    tally.cutOff);
-        bool alone = p.pairing == Pairing::ComputerAlone;
-        report("computer", tally.computer, alone);
-        if (!alone) report(p.opponent, tally.opponent, false);
+                for (bool firstIsMagenta : {true, false}) jobs.push_back({m, l, s, firstIsMagenta});
     }
+    // Each worker plays every workers-th round into a file of its own, read when all are done.
+    std::fflush(stdout);
+    std::vector<FILE*> results;
+    std::vector<pid_t> children;
+    for (int w = 0; w < workers; ++w) {
+        results.push_back(std::tmpfile());
+        pid_t child = fork();
+        if (child == 0) {
+            for (size_t j = size_t(w); j < jobs.size(); j += size_t(workers)) {
+                const Job& job = jobs[j];
+                RoundOutcome o =
+                    playOneRound(matches[size_t(job.match)], files[job.level].levelRows,
+                                 1000.0 + job.seed, job.firstIsMagenta);
+                o.match = job.match;
+                std::fwrite(&o, sizeof o, 1, results.back());
+            }
+            std::fflush(results.back());
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) waitpid(child, nullptr, 0);
+    std::vector<RoundOutcome> outcomes;
+    for (FILE* f : results) {
+        std::rewind(f);
+        RoundOutcome o;
+        while (std::fread(&o, sizeof o, 1, f) == 1) outcomes.push_back(o);
+    }
+    std::printf("%zu levels, %d seeds each, each player once on either worm; %zu rounds in %d "
+                "workers; a dead worm's result is half its round's points\n",
+                files.size(), seeds, outcomes.size(), workers);
+    for (int m = 0; m < int(matches.size()); ++m) report(matches[size_t(m)], outcomes, m);
     return platformFinish(ProgramExit{0, ""});
 }

@@ -4,6 +4,18 @@
 // of one core, and the difference from the blank page measured first (a blank page again at the
 // end shows how much the figures drift within the run).
 //   node bench/web_cpu.js [build-web/site] [seconds]     (default: 10 s a state)
+//
+// Figures of 24 Dec 2026, headless Chromium (software compositing) on a shared 15-core machine,
+// 10 s a state, share of one core for the whole browser (points over the blank page in brackets):
+//   before the browser host slept by timers   blank 0.79, title waiting 8.24 (7.45),
+//     demonstration 29.90 (29.11), round end waiting 11.12 (10.33), editor waiting 8.40 (7.61)
+//   after                                     blank 0.73, title waiting 1.83 (1.10),
+//     demonstration 17.95 (17.22), round end waiting 1.48 (0.75), editor waiting 0.61 (-0.13)
+// Of the demonstration's time, about 1.5 points are the browser's own gamepad polling (while a
+// page uses the Gamepad API), 3-4 the compositor, the rest the page's main thread: ~111 ticks a
+// second, each a timer wake-up and a spin of under a millisecond that keeps every tick its length
+// (bench/web_pacing.js: median 1.0000 of the nominal tick at 20 %, 100 % and 500 %). Timers alone
+// measured about 13 % but let the median tick drift to 1.03 (100 %) and 1.17 (500 %).
 "use strict";
 const fs = require("fs");
 const path = require("path");

@@ -55,6 +55,7 @@ struct Settings {
     std::int16_t speedPercent = 100;
     // Worms the computer steers (/T:1 magenta, /T:2 cyan, /T:12 both)
     bool computerMagenta = false, computerCyan = false;
+    std::int16_t computerLevel = 5; // its level of play, /V:1 (gentlest) to /V:5 (full strength)
     // Network play: /Y waits for the other machine and steers the magenta worm, /Y:address[:port]
     // joins it and steers the cyan one.
     NetSide networkSide = NetSide::host;
@@ -70,6 +71,21 @@ struct NetPlay {
     double roundTripSeconds = 0;  // measured by the host before the round
     float plainWaitCount = 0;     // the pace's wait as calibrated, while catching up shortens it
     bool ticking = false;         // while a tick waits for the other machine's keys
+};
+
+// What the computer remembers of the round for the worm it steers: only what it has seen, and its
+// own plans. It starts afresh with every round.
+struct ComputerMind {
+    std::int16_t level = 0; // 1 to 5; 0 until it first looks, then the settings' level
+    long watchedTick = -1;  // the tick it last looked in
+    std::int16_t itemCell = -1, itemCode = 0; // the current item as it last saw it
+    std::int16_t itemLife = 1000;             // the ticks an item has from when it is seen new
+    long itemSeenAt = 0;   // when it saw that item appear, or last saw a sinking worm hold it
+    long noticedFrom = 0;  // when it saw that item appear
+    long blinkSeenAt = -1; // when it saw the item start to blink, -1 while it has not
+    std::int16_t ownPoints = 0;
+    long lastMealAt = 0;      // when its worm last ate
+    std::uint32_t chance = 0; // its own random numbers, seeded from what the round showed first
 };
 
 // What tells the two worms apart: all that the code picks by which worm it is.
@@ -100,6 +116,7 @@ struct Game {
     TileBank bank;
     Playfield playfield;
     Worm magenta, cyan;
+    ComputerMind magentaMind, cyanMind;
     ItemState item;
     SoundEffect pendingSound = noSound;
     float waitCount = 0;

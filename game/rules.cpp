@@ -16,7 +16,11 @@ int stepTicks(int eatenCount) {
 }
 
 int nextStepTicks(const Worm& w) {
-    return w.maxPace ? maxPaceTicks : stepTicks(w.eatenCount);
+    return nextStepTicks(w.eatenCount, w.maxPace);
+}
+
+int nextStepTicks(int eatenCount, bool maxPace) {
+    return maxPace ? maxPaceTicks : stepTicks(eatenCount);
 }
 
 int trailSpan(const Worm& w) {
@@ -25,6 +29,10 @@ int trailSpan(const Worm& w) {
 
 int bodyLength(const Worm& w) {
     return trailSpan(w) - 1;
+}
+
+int bodyLength(int points) {
+    return std::min(points / 2, trailLength) - 1;
 }
 
 int bodyPartIndex(const Worm& w, int age) {
@@ -37,7 +45,11 @@ int bodyPartFreeFrom(int age) {
 
 // The countdown drops by one at the start of each step and the tail drops the poop at 1.
 int poopPartAge(const Worm& w) {
-    return w.poopCountdown >= 2 ? w.poopCountdown - 2 : -1;
+    return poopPartAge(w.poopCountdown);
+}
+
+int poopPartAge(int poopCountdown) {
+    return poopCountdown >= 2 ? poopCountdown - 2 : -1;
 }
 
 bool killsOnEntry(const Playfield& playfield, int x, int y) {
@@ -53,7 +65,12 @@ int roundPoints(const Worm& w) {
 }
 
 int roundScore(const Worm& w) {
-    return w.dead ? roundPoints(w) / 2 : roundPoints(w); // never negative, so this rounds down
+    return roundScore(w.points, w.dead);
+}
+
+int roundScore(int points, bool dead) {
+    int round = points - startPoints;
+    return dead ? round / 2 : round; // never negative, so this rounds down
 }
 
 int addScores(int running, int round) {

@@ -65,6 +65,7 @@ constexpr int maxPaceTicks = 5;
 // Ticks between two steps of a worm that has eaten `eatenCount` foods (0-69).
 int stepTicks(int eatenCount);
 int nextStepTicks(const Worm& w);
+int nextStepTicks(int eatenCount, bool maxPace);
 
 // The trail is a ring of 500 entries (1-500) of the cells the head has entered; the worm covers
 // the last trailSpan(w) of them.
@@ -77,12 +78,14 @@ constexpr int ringIndex(int index) {
 int trailSpan(const Worm& w);
 // The body parts behind the head, which the tail leaves one in each step; part 0 is the tail.
 int bodyLength(const Worm& w);
+int bodyLength(int points);                // of a worm with `points` that has crawled far enough
 int bodyPartIndex(const Worm& w, int age); // its entry in the trail
 // The step, counted from now (the next step is 1), from which a head may enter the cell of body
 // part `age`: the tail leaves it in step age + 1, after the head has moved.
 int bodyPartFreeFrom(int age);
 // The body part that the tail turns into poop as it leaves it, -1 for none.
 int poopPartAge(const Worm& w);
+int poopPartAge(int poopCountdown);
 
 // Death
 constexpr bool inField(int x, int y) {
@@ -97,4 +100,5 @@ bool wormOut(const Worm& w);
 // Scores
 int roundPoints(const Worm& w); // the points won in this round
 int roundScore(const Worm& w);  // what the round adds to the running score: halved for a dead worm
+int roundScore(int points, bool dead);
 int addScores(int running, int round); // a running score stays at 32767 instead of turning negative

@@ -18,6 +18,20 @@ bool readComputerWorms(Settings& settings) {
     settings.computerCyan = value != ":1";
     return true;
 }
+
+// /V:1 (gentlest) to /V:5 (full strength): the computer's level of play, beside /T. Written once,
+// one digit and nothing but that digit after it.
+bool readComputerLevel(Settings& settings) {
+    const std::string& text = settings.commandText;
+    if (countOccurrences(text, "/V") != 1 || countOccurrences(text, "/T") == 0) return false;
+    std::string value = text.substr(text.find("/V") + 2);
+    size_t digits = value.find_first_not_of("0123456789", 1);
+    value = value.substr(0, digits);
+    if (value.size() != 2 || value[0] != ':' || value[1] < '1' || value[1] > '5') return false;
+    settings.computerLevel = std::int16_t(value[1] - '0');
+    return true;
+}
+
 // A port of 1 to 65535 written in digits.
 bool readPort(const std::string& digits, int& port) {
     if (digits.empty() || digits.size() > 5 ||
@@ -97,6 +111,7 @@ bool readCommandLine(Game& game) {
         if (countOccurrences(text, "/N:") == 0) understood = true;
         if (!readNetworkPlay(game.settings)) understood = false;
     }
+    if (countOccurrences(text, "/V") > 0 && !readComputerLevel(game.settings)) understood = false;
     if (!understood) showHelp();
     return understood;
 }

@@ -39,9 +39,14 @@ std::string keyFor(Direction d, const PlayerKeys& keys) {
     return keys.down;
 }
 
-void steerByComputer(Game& game, Worm& w, const Worm& other) {
-    if (!steeredByComputer(game, w) || !decidesThisTick(w)) return;
-    Direction d = computerDirection(game.playfield, w, other, game.item);
+// It watches the round in every tick, and decides once per step: in the tick in which the worm
+// steps, or while it still stands.
+void steerByComputer(Game& game, Worm& w) {
+    if (!steeredByComputer(game, w)) return;
+    ComputerMind& mind = mindOf(game, w);
+    watchRound(game, w, mind);
+    if (!decidesThisTick(w)) return;
+    Direction d = computerDirection(game, w, mind);
     if (d.dx == 0 && d.dy == 0) return;
     const PlayerKeys& keys = traitsOf(w).keys;
     std::string key = keyFor(d, keys);
@@ -90,6 +95,6 @@ void pollSteering(Game& game) {
         key = lowerCase(key); // the magenta worm's keys are letters of either case
         if (!game.settings.computerMagenta) steer(game.magenta, key, traitsOf(game.magenta).keys);
     }
-    steerByComputer(game, game.magenta, game.cyan);
-    steerByComputer(game, game.cyan, game.magenta);
+    steerByComputer(game, game.magenta);
+    steerByComputer(game, game.cyan);
 }

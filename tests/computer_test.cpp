@@ -14,6 +14,7 @@ struct ComputerOptionCase {
     bool magenta, cyan;
     int speed;
     bool sound;
+    int level = fullStrength;
 };
 
 TEST(CommandLine, TheComputerOption) {
@@ -38,6 +39,24 @@ TEST(CommandLine, TheComputerOption) {
         {{"/T:1", "/T:2"}, true, false, false, 0, false},
         {{"/T:2", "/T:2"}, true, false, false, 0, false},
         {{"/A", "/T"}, true, false, false, 0, false},
+        // The level of play beside /T
+        {{"/T:2", "/V:3"}, false, false, true, 100, true, 3},
+        {{"/t:1/v:1"}, false, true, false, 100, true, 1},
+        {{"/V:5", "/T:12", "/A"}, false, true, true, 100, false, 5},
+        {{"/T:2", "/V:2", "/N:150"}, false, false, true, 150, true, 2},
+        {{"/V:3"}, true, false, false, 0, false},       // without /T
+        {{"/A", "/V:3"}, true, false, false, 0, false}, // without /T
+        {{"/T:2", "/V"}, true, false, false, 0, false},
+        {{"/T:2", "/V:"}, true, false, false, 0, false},
+        {{"/T:2", "/V:0"}, true, false, false, 0, false},
+        {{"/T:2", "/V:6"}, true, false, false, 0, false},
+        {{"/T:2", "/V:12"}, true, false, false, 0, false},
+        {{"/T:2", "/V:x"}, true, false, false, 0, false},
+        {{"/T:2", "/V3"}, true, false, false, 0, false},
+        {{"/T:2", "/V:2", "/V:2"}, true, false, false, 0, false},
+        {{"/T:2", "/V:1", "/V:4"}, true, false, false, 0, false},
+        {{"/T:3", "/V:2"}, true, false, false, 0, false},
+        {{"/T:2", "/V:2", "/N:5"}, true, false, false, 0, false},
     };
     for (const auto& c : cases) {
         std::string label;
@@ -55,7 +74,21 @@ TEST(CommandLine, TheComputerOption) {
         EXPECT_EQ(game.settings.computerCyan, c.cyan) << label;
         EXPECT_EQ(game.settings.speedPercent, c.speed) << label;
         EXPECT_EQ(game.settings.soundEnabled, c.sound) << label;
+        EXPECT_EQ(game.settings.computerLevel, c.level) << label;
     }
+}
+
+TEST(CommandLine, TheHelpTextStaysAsItWasWithTheLevelOfPlay) {
+    headlessReset(startWith({"/V:3"}));
+    Game game;
+    EXPECT_FALSE(readCommandLine(game));
+    std::string withLevel = headlessConsole();
+    headlessReset(startWith({"/X"}));
+    game = Game{};
+    EXPECT_FALSE(readCommandLine(game));
+    EXPECT_EQ(withLevel, headlessConsole());
+    EXPECT_EQ(withLevel.find("/V"), std::string::npos);
+    EXPECT_EQ(withLevel.find("/T"), std::string::npos);
 }
 
 class Computer : public PlatformTest {
@@ -139,8 +172,8 @@ TEST_F(Computer, ThePlayerStillSteersTheOtherWorm) {
     EXPECT_EQ(game.magenta.dx, 1);
 }
 
-// The playfield of a test drawn as rows; the computer's magenta worm is laid along `body`, head
-// first, as if it had crawled there.
+// The playfield of a test drawn as rows; the magenta worm is laid along `body`, head first, as if
+// it had crawled there.
 struct Scene {
     std::vector<std::string> rows;
     std::vector<std::pair<int, int>> body;
@@ -148,60 +181,58 @@ struct Scene {
 
 class ComputerChoice : public Computer {
   protected:
-    void lay(const Scene& scene) {
+    void layWorm(Worm& w, const std::vector<std::pair<int, int>>& body) {
+        setCell(game.playfield, w.headX, w.headY, Empty);
+        w.points = std::int16_t(2 * (body.size() + 1));
+        w.writeIndex = std::int16_t(body.size() + 1);
+        for (size_t i = 0; i < body.size(); ++i) {
+            auto [x, y] = body[body.size() - 1 - i]; // the tail first
+            w.trailX[i + 1] = std::int16_t(x), w.trailY[i + 1] = std::int16_t(y);
+            setCell(game.playfield, x, y, w.code);
+        }
+        w.headX = std::int16_t(body[0].first), w.headY = std::int16_t(body[0].second);
+        w.dx = std::int16_t(body[0].first - body[1].first);
+        w.dy = std::int16_t(body[0].second - body[1].second);
+        if (w.dx) w.facing = w.dx < 0 ? facingLeft : facingRight;
+    }
+    void lay(const Scene& scene, bool computerMagenta = true) {
         std::vector<CellMark> marks;
         for (int y = 0; y < int(scene.rows.size()); ++y)
             for (int x = 0; x < int(scene.rows[y].size()); ++x)
                 if (scene.rows[y][x] != '.') marks.push_back({x, y, scene.rows[y][x]});
-        start(true, false, marks);
+        start(computerMagenta, !computerMagenta, marks);
         setCell(game.playfield, game.item.currentItemX, game.item.currentItemY, Empty);
         game.item.present = false; // only the level's food is there
-        Worm& w = game.magenta;
-        setCell(game.playfield, w.headX, w.headY, Empty);
-        w.points = std::int16_t(2 * (scene.body.size() + 1));
-        w.writeIndex = std::int16_t(scene.body.size() + 1);
-        for (size_t i = 0; i < scene.body.size(); ++i) {
-            auto [x, y] = scene.body[scene.body.size() - 1 - i]; // the tail first
-            w.trailX[i + 1] = std::int16_t(x), w.trailY[i + 1] = std::int16_t(y);
-            setCell(game.playfield, x, y, MagentaWorm);
-        }
-        w.headX = std::int16_t(scene.body[0].first), w.headY = std::int16_t(scene.body[0].second);
-        w.dx = std::int16_t(scene.body[0].first - scene.body[1].first);
-        w.dy = std::int16_t(scene.body[0].second - scene.body[1].second);
+        layWorm(game.magenta, scene.body);
     }
-    Direction choice() {
-        return computerDirection(game.playfield, game.magenta, game.cyan, game.item);
+    // The current random item on (x, y), with `timer` ticks left.
+    void placeItemAt(int x, int y, int timer) {
+        setCell(game.playfield, x, y, Food1);
+        game.item = {std::int16_t(x), std::int16_t(y), std::int16_t(timer), 1, true};
     }
+    // What the computer, seeing the round for the first time, steers `w` in.
+    Direction choice(const Worm& w) {
+        ComputerMind mind = mindOf(game, w);
+        return computerDirection(game, w, mind);
+    }
+    Direction choice() { return choice(game.magenta); }
 };
+
+bool same(Direction a, int dx, int dy) {
+    return a.dx == dx && a.dy == dy;
+}
 
 TEST_F(ComputerChoice, ItTakesTheShortestWayToFood) {
     lay({{"", "", "", "", "", "", "", "", "", "", "........1"},
          {{8, 5}, {7, 5}, {6, 5}, {5, 5}, {4, 5}}}); // heading right along row 5
-    Direction d = choice();
-    EXPECT_EQ(d.dx, 0);
-    EXPECT_EQ(d.dy, 1) << "food 5 rows straight down: turn down now";
+    EXPECT_TRUE(same(choice(), 0, 1)) << "food 5 rows straight down: turn down now";
 }
 
 TEST_F(ComputerChoice, ItLeavesFoodInAPocketTooSmallForItsLength) {
     // Food at the end of a dead-end corridor of 3 cells; the worm is 8 cells long.
     lay({{"", "", "", "", "", "", "", "", "", "..........####", "..........1..#", "..........####"},
          {{9, 10}, {9, 11}, {9, 12}, {9, 13}, {9, 14}, {9, 15}, {9, 16}, {9, 17}}});
-    Direction d = choice();
-    EXPECT_FALSE(d.dx == 1 && d.dy == 0) << "into the pocket";
-}
-
-TEST_F(ComputerChoice, ItKeepsClearOfTheOtherWormsHead) {
-    // The food lies two cells ahead, but the cyan head beside the way can enter the next cell.
-    lay({{"", "", "", "", "", "", "", "", "", "", "", "..........1"},
-         {{10, 13}, {10, 14}, {10, 15}, {10, 16}}}); // heading up
-    Worm& cyan = game.cyan;
-    setCell(game.playfield, cyan.headX, cyan.headY, Empty);
-    cyan.headX = 9, cyan.headY = 12, cyan.dx = 1, cyan.dy = 0; // heading right
-    setCell(game.playfield, 9, 12, CyanWorm);
-    setCell(game.playfield, 8, 12, CyanWorm);
-    Direction d = choice();
-    EXPECT_EQ(d.dx, 1) << "away to the right: ahead and left are both beside the cyan head";
-    EXPECT_EQ(d.dy, 0);
+    EXPECT_FALSE(same(choice(), 1, 0)) << "into the pocket";
 }
 
 TEST_F(ComputerChoice, TheCellWhereTheOtherHeadCannotTurnIsNoDanger) {
@@ -218,22 +249,78 @@ TEST_F(ComputerChoice, TheCellWhereTheOtherHeadCannotTurnIsNoDanger) {
     EXPECT_TRUE(d.dx == 0 && d.dy == 0) << "straight on to the food: " << d.dx << ", " << d.dy;
 }
 
-TEST_F(ComputerChoice, ItTakesTheHoleOnlyWhenItsResultIsNoWorseThanTheOthers) {
+// Both heads are next to the cell X (11, 10): the magenta worm heads up from (11, 11), the cyan
+// worm up from (10, 10) below a wall; beyond X lies food. In a tick in which both
+// step, the magenta worm steps first: it may take X, and the cyan worm, entering after it, would
+// die; the cyan worm takes X only when the magenta worm steps later.
+TEST_F(ComputerChoice, ItKnowsWhichWormStepsFirstWhereTheHeadsMeet) {
     const struct {
-        int otherPoints;
-        bool otherDead;
-        bool intoTheHole;
-    } cases[] = {{10, false, true}, {20, false, false}, {20, true, false}, {11, true, true}};
+        bool ownMagenta;
+        int otherCountdown;
+        bool intoX;
+    } cases[] = {{true, 1, true}, {false, 1, false}, {false, 5, true}};
     for (const auto& c : cases) {
         headlessReset();
         game = Game{};
-        lay({{}, {{10, 13}, {10, 14}, {10, 15}, {10, 16}}}); // heading up, 0 points eaten
+        lay({{"", "", "", "", "", "", "", "", "", "..........#1"},
+             {{11, 11}, {11, 12}, {11, 13}, {11, 14}}},
+            c.ownMagenta);
+        layWorm(game.cyan, {{10, 10}, {10, 11}, {10, 12}, {10, 13}});
+        Worm& own = c.ownMagenta ? game.magenta : game.cyan;
+        Worm& other = c.ownMagenta ? game.cyan : game.magenta;
+        own.stepCountdown = 1;
+        other.stepCountdown = std::int16_t(c.otherCountdown);
+        Direction d = choice(own);
+        if (d.dx == 0 && d.dy == 0) d = {own.dx, own.dy};
+        bool intoX = own.headX + d.dx == 11 && own.headY + d.dy == 10;
+        EXPECT_EQ(intoX, c.intoX) << (c.ownMagenta ? "magenta" : "cyan") << ", the other steps in "
+                                  << c.otherCountdown - 1 << " ticks";
+        EXPECT_FALSE(killsOnEntry(game.playfield, own.headX + d.dx, own.headY + d.dy));
+    }
+}
+
+// The hole ends the round with what the worm has: it goes in once the other worm cannot pass that,
+// being dead or gone, and while the other worm still eats only with a lead of a few foods.
+TEST_F(ComputerChoice, ItTakesTheHoleWhenTheOtherWormCanNoLongerPassIt) {
+    enum Other { Dead, Gone, Eating, Waiting };
+    const struct {
+        Other other;
+        int otherPoints;
+        bool intoTheHole;
+    } cases[] = {{Dead, 20, true},   {Dead, 24, false},   {Gone, 15, true},    {Gone, 16, false},
+                 {Eating, 13, true}, {Eating, 14, false}, {Eating, 16, false}, {Waiting, 10, true}};
+    for (const auto& c : cases) {
+        headlessReset();
+        game = Game{};
+        lay({{}, {{10, 13}, {10, 14}, {10, 15}, {10, 16}}}); // heading up
+        game.magenta.points = 16;                            // 6 foods in this round
         setCell(game.playfield, 10, 12, Hole);               // right ahead
-        game.cyan.points = std::int16_t(c.otherPoints);
-        game.cyan.dead = c.otherDead;
+        Worm& cyan = game.cyan;
+        cyan.points = std::int16_t(c.otherPoints);
+        cyan.dead = c.other == Dead;
+        if (c.other == Gone) {
+            cyan.holeState = throughHole;
+            setCell(game.playfield, cyan.headX, cyan.headY, Empty);
+        }
+        if (c.other == Eating) cyan.dx = -1;
         Direction d = choice();
         bool straight = d.dx == 0 && d.dy == 0;
-        EXPECT_EQ(straight, c.intoTheHole) << c.otherPoints << (c.otherDead ? " dead" : "");
+        EXPECT_EQ(straight, c.intoTheHole) << c.other << " with " << c.otherPoints << " points";
+    }
+}
+
+// A player sees of the item's time only that it blinks in its last 100 ticks. The item lies 8 steps
+// to the right, the level's food 6 steps to the left: a fresh item is worth the longer way, one
+// that blinks cannot be reached before it rots.
+TEST_F(ComputerChoice, TheTimerOfAnItemThatDoesNotBlinkDoesNotChangeItsChoice) {
+    for (int timer : {1000, 700, 300, 101, 100, 60}) {
+        headlessReset();
+        game = Game{};
+        lay({{"", "", "", "", "", "", "", "", "", "", "", "", "", "....1"},
+             {{10, 13}, {10, 14}, {10, 15}, {10, 16}}}); // heading up
+        placeItemAt(18, 13, timer);
+        bool blinking = timer <= 100;
+        EXPECT_TRUE(same(choice(), blinking ? -1 : 1, 0)) << "timer " << timer;
     }
 }
 
@@ -247,16 +334,17 @@ std::vector<std::string> carved(const std::vector<std::array<int, 4>>& free) {
 }
 
 // The worm, 4 cells long, heads up into a wall at (11, 12): left lies a closed room with food
-// 3 steps away, right one without. It goes for the food only when the room is its length's
-// thrice and 8, 20 cells, or the most any way has.
+// 3 steps away, right one without. It goes for the food only where the room is enough for its
+// length (twice it and 12, 20 cells, a corridor counted by the length of its way), or where the
+// other way has no more.
 TEST_F(ComputerChoice, ItGoesForFoodOnlyWhereTheRoomIsEnoughForItsLength) {
     const struct {
         const char* what;
         std::vector<std::array<int, 4>> left, right;
         int dx;
     } cases[] = {
-        {"20 cells left", {{1, 11, 10, 2}}, {{12, 12, 11, 1}, {13, 13, 10, 10}}, -1},
-        {"19 cells left", {{2, 11, 9, 1}, {1, 12, 10, 1}}, {{12, 12, 11, 1}, {13, 13, 10, 10}}, 1},
+        {"a room of 110 cells left", {{1, 2, 10, 11}}, {{12, 12, 11, 1}, {13, 13, 10, 10}}, -1},
+        {"a pocket of 5 cells left", {{6, 12, 5, 1}}, {{12, 12, 11, 1}, {13, 13, 10, 10}}, 1},
         {"10 left, 12 right, the most", {{1, 12, 10, 1}}, {{12, 12, 12, 1}}, 1},
         {"12 left, 12 right", {{1, 12, 10, 1}, {9, 13, 2, 1}}, {{12, 12, 12, 1}}, -1},
     };
@@ -318,8 +406,8 @@ TEST(ComputerProperty, ItNeverTurnsIntoACellThatKillsWhenOneThatDoesNotIsOpen) {
             for (const Worm* w : {&game.magenta, &game.cyan}) {
                 bool decides = w->stepCountdown == 1 || (w->dx == 0 && w->dy == 0);
                 if (w->dead || w->holeState != crawling || !decides) continue;
-                const Worm& other = w == &game.magenta ? game.cyan : game.magenta;
-                Direction d = computerDirection(game.playfield, *w, other, game.item);
+                ComputerMind mind = mindOf(game, *w); // the steering decides again from it
+                Direction d = computerDirection(game, *w, mind);
                 if (d.dx == 0 && d.dy == 0) d = {w->dx, w->dy};
                 ASSERT_TRUE(d.dx != -w->dx || d.dy != -w->dy || (w->dx == 0 && w->dy == 0));
                 bool open = false;

@@ -538,9 +538,11 @@ async function layoutCase(browser, origin) {
     { width: 768, height: 1024, touch: true }, { width: 1366, height: 768 }, { width: 1300, height: 1100 },
   ];
   for (const program of ["index.html?/K:avoin%20/T:2", "vorpedit.html"]) {
-    const context = await browser.createBrowserContext();
     for (const size of sizes) {
-      const page = await context.newPage();
+      // A context for each size: a page closed with touch emulation on can take the context's
+      // next new page down with it.
+      const sized = await browser.createBrowserContext();
+      const page = await sized.newPage();
       if (size.touch) await touchDevice(page, size.width, size.height);
       else await page.setViewport({ width: size.width, height: size.height });
       await page.goto(`${origin}/${program}`);
@@ -567,9 +569,10 @@ async function layoutCase(browser, origin) {
       check(fit.help, `${what}: the help shows on the first visit`);
       if (size.width < size.height) check(fit.help.top >= box.bottom - 1, `${what}: the help below the picture`);
       await shot(page, `web-${program.replace(/[.?].*/, "")}-${size.width}x${size.height}.png`);
-      await page.close();
+      await sized.close();
     }
     // Closed, the help stays closed on the next visit.
+    const context = await browser.createBrowserContext();
     const page = await context.newPage();
     await page.goto(`${origin}/${program}`);
     await waitForKeyWait(page, "the first key wait");

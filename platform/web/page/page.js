@@ -128,6 +128,12 @@ var Module = (function () {
   }
   window.addEventListener("resize", fitCanvas);
   document.addEventListener("fullscreenchange", fitCanvas);
+  // What stands above the picture may change its height later (fonts, wrapping, the notice).
+  if (window.ResizeObserver) {
+    const above = new ResizeObserver(() => fitCanvas());
+    for (const id of ["notice", "share"]) if (document.getElementById(id)) above.observe(document.getElementById(id));
+    above.observe(document.querySelector("header"));
+  }
 
   // The help: open on the first visit, and closed from then on once the player has closed it.
   const helpClosedKey = program + ".help-closed";
