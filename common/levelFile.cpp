@@ -2,15 +2,27 @@
 
 #include "platform.h"
 
-FileProblem tryReadLevelFile(const std::string& fileName, LevelFile& level) {
+namespace {
+// The 25 items of channel 1, opened with `problem` (none when it opened).
+FileProblem readOpenLevel(FileProblem problem, LevelFile& level) {
     LevelFile read;
-    FileProblem problem = tryOpenForReading(fileName);
     for (auto& row : read.levelRows)
         if (!problem.any()) problem = tryReadTextItem(row);
     if (!problem.any()) problem = tryReadTextItem(read.levelTitle);
     tryCloseAllFiles(); // reading: nothing to write
     if (!problem.any()) level = std::move(read);
     return problem;
+}
+} // namespace
+
+FileProblem tryReadLevelFile(const std::string& fileName, LevelFile& level) {
+    return readOpenLevel(tryOpenForReading(fileName), level);
+}
+
+FileProblem tryReadLevelBytes(const std::string& fileName, const std::string& bytes,
+                              LevelFile& level) {
+    openBytesForReading(fileName, bytes);
+    return readOpenLevel({}, level);
 }
 
 LevelFile readLevelFile(const std::string& fileName) {

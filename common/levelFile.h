@@ -18,6 +18,9 @@ struct LevelFile {
 // Reads the 25 items of the file: the problem of a missing file or one of fewer items.
 FileProblem tryReadLevelFile(const std::string& fileName, LevelFile& level);
 LevelFile readLevelFile(const std::string& fileName); // fails (FileFailure) where that refuses
+// The same reading of a level file's bytes that came from elsewhere, `fileName` naming them.
+FileProblem tryReadLevelBytes(const std::string& fileName, const std::string& bytes,
+                              LevelFile& level);
 // True when every row is exactly 24 characters long; nothing else is checked.
 bool levelRowsValid(const LevelFile& level);
 // What is wrong with the rows ("row 7 has 23 characters"), or "" when they are valid.

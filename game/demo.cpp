@@ -14,7 +14,8 @@ bool demoMode(const Game& game) {
     return game.settings.computerMagenta && game.settings.computerCyan;
 }
 
-std::string waitKeyOrDemoPause(const Game& game) {
+std::string waitKeyOrDemoPause(Game& game) {
+    if (networkPlay(game)) return waitKeyWatchingPeer(game);
     if (!demoMode(game)) return waitKeys(1);
     for (double waited = 0; waited < demoPauseSeconds; waited += demoPollSeconds) {
         std::string key = pollKey();

@@ -3,6 +3,7 @@
 
 #include "legend.h"
 #include "levelFile.h"
+#include "lockstep.h"
 #include "platform.h"
 #include "rules.h"
 #include "sounds.h"
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,6 +56,21 @@ struct Settings {
     // Worms the computer steers (/T:1 magenta, /T:2 cyan, /T:12 both)
     bool computerMagenta = false, computerCyan = false;
     std::int16_t computerLevel = 5; // its level of play, /V:1 (gentlest) to /V:5 (full strength)
+    // Network play: /Y waits for the other machine and steers the magenta worm, /Y:address[:port]
+    // joins it and steers the cyan one.
+    NetSide networkSide = NetSide::host;
+    bool network = false;
+    std::string peerAddress;
+    int port = defaultNetworkPort;
+};
+
+// The round as two machines play it together.
+struct NetPlay {
+    Lockstep lockstep;
+    std::deque<NetMessage> inbox; // messages that wait for the part of the game that takes them
+    double roundTripSeconds = 0;  // measured by the host before the round
+    float plainWaitCount = 0;     // the pace's wait as calibrated, while catching up shortens it
+    bool ticking = false;         // while a tick waits for the other machine's keys
 };
 
 // What the computer remembers of the round for the worm it steers: only what it has seen, and its
@@ -105,6 +122,7 @@ struct Game {
     float waitCount = 0;
     long ticks = 0;    // ticks played in this round
     bool quit = false; // ESC: the program ends, with running scores of 0 and 0
+    NetPlay net;
 };
 
 // How the program ends: runGame returns when ESC was pressed (game.quit, after the running
@@ -165,7 +183,33 @@ void endSteering();
 bool steeredByComputer(const Game& game, const Worm& worm);
 bool demoMode(const Game& game); // the computer steers both worms and goes on by itself
 // A key, as waitKeys(1) gives it; in the demonstration ENTER after a pause when none comes.
-std::string waitKeyOrDemoPause(const Game& game);
+std::string waitKeyOrDemoPause(Game& game);
+
+// Network play, where each machine steers its own worm and the other machine's keys steer the
+// other one. The link stays between starts of the game; a fault of the other machine ends the
+// program with the reason.
+bool networkPlay(const Game& game);
+bool readNetworkPlay(Settings& settings); // the /Y forms; false when one makes no sense
+// On the first start: waits for the other machine, or joins it; false when the player gave up.
+bool connectPeer(Game& game);
+// The host sends what the round is played with (level, seed, speed, running scores), the joining
+// machine takes it; both start the round in lockstep.
+void shareRound(Game& game);
+// One tick's keys: this machine's read and sent, the other's waited for.
+struct BothKeys {
+    TickKeys magenta{}, cyan{};
+};
+BothKeys exchangeTickKeys(Game& game);
+void steerOverNetwork(Game& game);
+void checkRoundEnd(Game& game); // both machines end the round in the same state
+std::uint64_t roundStateHash(const Game& game);
+// A key for this machine, while the other's messages are taken in.
+std::string waitKeyWatchingPeer(Game& game);
+// The name for a worm's entry in the table: typed here for this machine's worm, sent by the
+// other machine for its worm.
+std::string nameForTable(Game& game, const Worm& worm);
+AfterRound answerRoundEndOverNetwork(Game& game); // ENTER on both, or ESC on either
+void leaveNetwork(Game& game);
 
 // Items
 void placeItem(Game& game);

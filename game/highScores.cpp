@@ -84,8 +84,8 @@ int placeEntry(HighScoreTable& table, const HighScoreEntry& entry) {
     return place;
 }
 
-std::optional<HighScoreEntry> offerHighScore(const Game& game, HighScoreTable& table,
-                                             const Worm& worm, int total) {
+std::optional<HighScoreEntry> offerHighScore(Game& game, HighScoreTable& table, const Worm& worm,
+                                             int total) {
     if (!worm.dead || steeredByComputer(game, worm))
         return {}; // no name, no entry for the computer
     const WormTraits& traits = traitsOf(worm);
@@ -99,7 +99,7 @@ std::optional<HighScoreEntry> offerHighScore(const Game& game, HighScoreTable& t
     newLine();
     moveTextCursor(promptRow + 1, 30);
     setTextColor(15);
-    std::string name = readKeyboardLine();
+    std::string name = nameForTable(game, worm);
     moveTextCursor(promptRow, 30);
     printText(std::string(40, ' '));
     newLine();

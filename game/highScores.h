@@ -26,10 +26,10 @@ HighScoreTable loadHighScores();
 FileProblem tryLoadHighScores(HighScoreTable& table); // the table stays as it was on a problem
 void saveHighScores(const HighScoreTable& table);
 void showHighScores(const Game& game, const HighScoreTable& table);
-// Enters a dead worm's total into the table when it reaches a place there, asking for the name;
-// the entry made, if any.
-std::optional<HighScoreEntry> offerHighScore(const Game& game, HighScoreTable& table,
-                                             const Worm& worm, int total);
+// Enters a dead worm's total into the table when it reaches a place there, asking for the name
+// (in network play, the other machine's worm's name comes from there); the entry made, if any.
+std::optional<HighScoreEntry> offerHighScore(Game& game, HighScoreTable& table, const Worm& worm,
+                                             int total);
 // Writes the table with this round's entries, in the order they were made, put into the table
 // as the file holds it now (`asRead`, as read before the entries, if it can no longer be read).
 void saveRoundEntries(const HighScoreTable& asRead, const std::vector<HighScoreEntry>& entered);

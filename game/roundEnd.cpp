@@ -79,6 +79,7 @@ AfterRound endRound(Game& game) {
         offer(game.magenta, magentaTotal);
     }
     saveRoundEntries(asRead, entered);
+    if (networkPlay(game)) return answerRoundEndOverNetwork(game);
     for (;;) {
         std::string key = waitKeyOrDemoPause(game);
         if (key == keyEscape) {

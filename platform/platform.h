@@ -210,6 +210,28 @@ FileProblem tryCloseAllFiles(); // a file open for writing is written whole here
 void keepForAnAbruptEnd(const std::string& what);
 void forgetKeptFile();
 
+// The whole of a file as openForReading reads it (fails as it does), and channel 1 reading given
+// bytes as if they were the file `name`: a level that came over the network.
+std::string readFileBytes(const std::string& name);
+void openBytesForReading(const std::string& name, const std::string& bytes);
+
+// Network play: the link to one other machine, which delivers whole messages reliably and in
+// order (ENet over UDP on the desktop, an in-memory link between the headless twin's machines).
+// The link outlives a start of the game; the program's end closes it.
+enum class LinkState { closed, waiting, connected, gone };
+// Waits for the other machine on a UDP port of every address, or starts to join one (a name, an
+// IPv4 or an IPv6 address); false with the reason when that cannot begin.
+bool linkHost(int port, std::string& why);
+bool linkJoin(const std::string& address, int port, std::string& why);
+// Waits up to `seconds` for the next message; false when none came (see linkState). A second
+// machine that tries to join is refused here, with a warning.
+bool linkReceive(double seconds, std::string& message);
+LinkState linkState();
+std::string linkPeerName();   // who is at the other end, as the terminal names it
+std::string linkGoneReason(); // why the link is gone: closed, or silent for 5 seconds
+void linkSend(const std::string& message);
+void linkClose(); // says goodbye to the other machine
+
 // Text helpers (code page 437)
 std::string upperCase(const std::string& text);
 std::string lowerCase(const std::string& text);

@@ -2,9 +2,17 @@
 
 #include <utility>
 
+namespace {
+thread_local core::State* threadState = nullptr;
+}
+
 core::State& core::state() {
     static State instance;
-    return instance;
+    return threadState ? *threadState : instance;
+}
+
+void core::useThreadState(State* own) {
+    threadState = own;
 }
 
 void core::reset() {

@@ -42,6 +42,9 @@ struct State {
 };
 
 State& state();
+// A thread of its own state instead of the program's (the headless twin's machines); nullptr
+// goes back to the program's.
+void useThreadState(State* own);
 // Everything back as at the program's start, but the command tail.
 void reset();
 } // namespace core

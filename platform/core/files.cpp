@@ -509,6 +509,15 @@ void openForReading(const std::string& name) {
     failOnProblem(tryOpenForReading(name));
 }
 
+std::string readFileBytes(const std::string& name) {
+    openForReading(name);
+    return std::exchange(channel(), Channel{}).data;
+}
+
+void openBytesForReading(const std::string& name, const std::string& bytes) {
+    channel() = Channel{Mode::Reading, name, bytes, 0, 0};
+}
+
 void checkWritable(const std::string& name) {
     WriteTarget target;
     failOnProblem(writeTarget(name, target));

@@ -1,5 +1,5 @@
 // Everything a backend provides, and everything it may use of the code all backends share: a
-// new host includes this header and defines the seventeen functions below (docs/porting.md says
+// new host includes this header and defines the twenty-five functions below (docs/porting.md says
 // how the three hosts do it). The programs run on one logic thread; "logic thread" below is the
 // thread that calls main(). A host may run threads of its own (the SDL host has one for the
 // window), but only these functions are called by the shared code.
@@ -37,6 +37,16 @@ void countingPasses(std::int64_t passes); // see platform.h: passes x 200 ns, me
 double timerSeconds();
 void microTimerStart();
 double microTimerRead();
+// Network play's link to one other machine, as platform.h describes each (whole messages,
+// reliably and in order); a host without a network says why in linkHost and linkJoin.
+bool linkHost(int port, std::string& why);
+bool linkJoin(const std::string& address, int port, std::string& why);
+bool linkReceive(double seconds, std::string& message);
+LinkState linkState();
+std::string linkPeerName();
+std::string linkGoneReason();
+void linkSend(const std::string& message);
+void linkClose();
 
 namespace host {
 // Logic thread: text printed before the graphics mode, already converted to UTF-8.

@@ -9,9 +9,17 @@
 extern const unsigned char cp437Font[256][16];
 
 namespace screen {
+namespace {
+thread_local State* threadState = nullptr;
+}
+
 State& state() {
     static State instance;
-    return instance;
+    return threadState ? *threadState : instance;
+}
+
+void useThreadState(State* own) {
+    threadState = own;
 }
 
 std::uint32_t standardColour(int n) {

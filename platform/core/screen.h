@@ -33,6 +33,9 @@ static_assert(bandCount == std::tuple_size_v<decltype(State::changedBlocks)> && 
 constexpr std::uint32_t allBlocks = std::uint32_t((std::uint64_t(1) << blockCount) - 1);
 
 State& state();
+// A thread of its own screen instead of the program's (the headless twin's machines); nullptr
+// goes back to the program's.
+void useThreadState(State* own);
 // Back to the text console: no graphics, screen cleared, default palette.
 void reset();
 // The 24-bit RGB value of standard PC colour n (0-15).

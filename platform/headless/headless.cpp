@@ -1,9 +1,11 @@
 #include "headless.h"
 
 #include "../core/host.h"
+#include "machine.h"
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <numeric>
 
 namespace {
@@ -35,9 +37,11 @@ struct Headless {
     bool closed = false; // headlessCloseWindow
 };
 
+thread_local Headless* threadWorld = nullptr;
+
 Headless& world() {
     static Headless instance;
-    return instance;
+    return threadWorld ? *threadWorld : instance;
 }
 
 int bufferedKeys() {
@@ -86,6 +90,31 @@ void recordWaitScreen() {
     if (w.options.keepWaitFrames) w.waitFrames.push_back(headlessShownFrame());
 }
 } // namespace
+
+// The backend of one machine, for the length of its thread.
+struct OwnBackend {
+    Headless world;
+    core::State core;
+    std::unique_ptr<screen::State> screen = std::make_unique<screen::State>();
+    OwnBackend() {
+        threadWorld = &world;
+        core::useThreadState(&core);
+        screen::useThreadState(screen.get());
+    }
+    ~OwnBackend() {
+        threadWorld = nullptr;
+        core::useThreadState(nullptr);
+        screen::useThreadState(nullptr);
+    }
+};
+
+void headless::becomeMachine() {
+    thread_local OwnBackend own;
+}
+
+double& headless::clock() {
+    return world().clock;
+}
 
 HeadlessFrame headlessShownFrame() {
     HeadlessFrame frame;

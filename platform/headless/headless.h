@@ -5,6 +5,7 @@
 #include "platform.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -75,3 +76,27 @@ const std::vector<std::string>& headlessWarnings(); // printWarning lines, in UT
 bool headlessGraphicsMode();
 std::uint32_t headlessShownColour(int x, int y);
 constexpr int keyBufferSize = 32;
+
+// Network play in one process. Each machine is a program on a thread of its own, with a backend
+// of its own (screen, keys, clock, speaker log, chance) and its own folder as the current one
+// while it runs; one machine runs at a time, and the other has its turn when one waits on the
+// link. The in-memory link keeps the order of messages and delays each by the sender's clock, as
+// a network would: the delay, up to the jitter more, and the resend time for each loss.
+struct HeadlessLink {
+    double delaySeconds = 0.05; // one way
+    double jitterSeconds = 0.01;
+    double lossShare = 0; // of the messages, each lost before a resend
+    double resendSeconds = 0.2;
+    unsigned seed = 1;
+    // May change each message on its way; `from` is the machine's number.
+    std::function<void(int from, std::string& message)> tamper;
+};
+struct HeadlessMachine {
+    std::string folder;         // the machine's current folder
+    std::function<void()> body; // calls headlessReset itself, then plays
+    std::exception_ptr failure; // what escaped the body, if anything
+    bool closedLink = false;    // whether its link was closed at the end
+};
+// Runs two machines to their ends; the folder before is current again afterwards. A machine that
+// ends without closing its link falls silent: the other finds it gone after 5 seconds.
+void headlessRunMachines(std::vector<HeadlessMachine>& machines, const HeadlessLink& link);

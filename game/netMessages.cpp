@@ -1,0 +1,176 @@
+// Messages as bytes: a kind byte, then its fields in a fixed order, numbers little-endian.
+#include "netMessages.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+// The seed's bits, as a number to send (std::bit_cast is missing from the browser's library).
+std::uint64_t bitsOf(double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+double doubleOf(std::uint64_t bits) {
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+constexpr int largestInputDelay = 60; // ticks; a round trip of more than a second is no game
+
+struct Writer {
+    std::string bytes;
+    void unsignedNumber(std::uint64_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes += char((value >> (8 * i)) & 0xFF);
+    }
+    void text(const std::string& value, int lengthSize) {
+        unsignedNumber(value.size(), lengthSize);
+        bytes += value;
+    }
+};
+
+// Reads fields in order; the first field that does not fit marks the whole message refused.
+struct Reader {
+    const std::string& bytes;
+    std::size_t at = 1; // after the kind
+    std::string problem;
+
+    std::uint64_t unsignedNumber(int size) {
+        if (!problem.empty()) return 0;
+        if (bytes.size() - at < std::size_t(size)) {
+            problem = "it ends too early";
+            return 0;
+        }
+        std::uint64_t value = 0;
+        for (int i = 0; i < size; ++i)
+            value |= std::uint64_t(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+        at += std::size_t(size);
+        return value;
+    }
+    std::int64_t ranged(int size, std::int64_t low, std::int64_t high, const char* what) {
+        std::int64_t value = std::int64_t(unsignedNumber(size));
+        if (problem.empty() && (value < low || value > high))
+            problem = std::string(what) + " " + std::to_string(value) + " is out of range";
+        return value;
+    }
+    std::string text(int lengthSize, std::size_t limit, const char* what) {
+        std::size_t length = std::size_t(unsignedNumber(lengthSize));
+        if (!problem.empty()) return "";
+        if (length > limit) {
+            problem = std::string(what) + " of " + std::to_string(length) + " bytes is too long";
+            return "";
+        }
+        if (bytes.size() - at < length) {
+            problem = "it ends too early";
+            return "";
+        }
+        std::string value = bytes.substr(at, length);
+        at += length;
+        return value;
+    }
+};
+
+void writeFields(Writer& w, const NetMessage& m) {
+    switch (m.kind) {
+    case NetKind::hello:
+        w.unsignedNumber(m.version, 2);
+        w.unsignedNumber(std::uint8_t(m.side), 1);
+        break;
+    case NetKind::ping:
+    case NetKind::pong:
+        w.unsignedNumber(m.number, 4);
+        break;
+    case NetKind::round:
+        w.unsignedNumber(bitsOf(m.seed), 8);
+        for (std::int16_t n : {m.speedPercent, m.inputDelay, m.magentaScore, m.cyanScore})
+            w.unsignedNumber(std::uint16_t(n), 2);
+        w.text(m.levelBytes, 2);
+        break;
+    case NetKind::keys:
+        w.unsignedNumber(m.number, 4);
+        for (NetDirection d : m.keys) w.unsignedNumber(std::uint8_t(d), 1);
+        break;
+    case NetKind::check:
+        w.unsignedNumber(m.number, 4);
+        w.unsignedNumber(m.hash, 8);
+        break;
+    case NetKind::name:
+        w.unsignedNumber(std::uint8_t(m.side), 1);
+        w.text(m.name, 1);
+        break;
+    case NetKind::ready:
+        break;
+    case NetKind::bye:
+        w.unsignedNumber(std::uint8_t(m.reason), 1);
+        w.unsignedNumber(m.number, 4);
+        break;
+    }
+}
+
+void readFields(Reader& r, NetMessage& m) {
+    switch (m.kind) {
+    case NetKind::hello:
+        m.version = std::uint16_t(r.unsignedNumber(2));
+        m.side = NetSide(r.ranged(1, 1, 2, "side"));
+        break;
+    case NetKind::ping:
+    case NetKind::pong:
+        m.number = std::uint32_t(r.unsignedNumber(4));
+        break;
+    case NetKind::round: {
+        m.seed = doubleOf(r.unsignedNumber(8));
+        if (r.problem.empty() && !std::isfinite(m.seed)) r.problem = "the seed is not a number";
+        m.speedPercent = std::int16_t(r.ranged(2, 20, 500, "speed"));
+        m.inputDelay = std::int16_t(r.ranged(2, 1, largestInputDelay, "input delay"));
+        m.magentaScore = std::int16_t(r.ranged(2, 0, 32767, "running score"));
+        m.cyanScore = std::int16_t(r.ranged(2, 0, 32767, "running score"));
+        m.levelBytes = r.text(2, sentLevelLimit, "a level");
+        break;
+    }
+    case NetKind::keys:
+        m.number = std::uint32_t(r.unsignedNumber(4));
+        for (NetDirection& d : m.keys) d = NetDirection(r.ranged(1, 0, 4, "key"));
+        break;
+    case NetKind::check:
+        m.number = std::uint32_t(r.unsignedNumber(4));
+        m.hash = r.unsignedNumber(8);
+        break;
+    case NetKind::name:
+        m.side = NetSide(r.ranged(1, 1, 2, "worm"));
+        m.name = r.text(1, sentNameLimit, "a name");
+        for (char c : m.name)
+            if (r.problem.empty() && (static_cast<unsigned char>(c) < 0x20 || c == 0x7F))
+                r.problem = "a name holds a control character";
+        break;
+    case NetKind::ready:
+        break;
+    case NetKind::bye:
+        m.reason = ByeReason(r.ranged(1, 1, 3, "reason"));
+        m.number = std::uint32_t(r.unsignedNumber(4));
+        break;
+    }
+}
+} // namespace
+
+std::string encodeMessage(const NetMessage& message) {
+    Writer w;
+    w.unsignedNumber(std::uint8_t(message.kind), 1);
+    writeFields(w, message);
+    return w.bytes;
+}
+
+std::string decodeMessage(const std::string& bytes, NetMessage& message) {
+    message = NetMessage{};
+    if (bytes.empty()) return "an empty message";
+    unsigned kind = static_cast<unsigned char>(bytes[0]);
+    if (kind < unsigned(NetKind::hello) || kind > unsigned(NetKind::bye))
+        return "a message of unknown kind " + std::to_string(kind);
+    message.kind = NetKind(kind);
+    Reader r{bytes, 1, ""};
+    readFields(r, message);
+    if (r.problem.empty() && r.at != bytes.size())
+        r.problem = "it has " + std::to_string(bytes.size() - r.at) + " bytes too many";
+    if (!r.problem.empty()) message = NetMessage{};
+    return r.problem;
+}

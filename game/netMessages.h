@@ -1,0 +1,53 @@
+// The messages two machines exchange in network play, as bytes on the link, and their strict
+// reader: the other machine is never trusted, so anything of a wrong size or out of range is
+// refused with the reason. Apart from every transport.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+constexpr std::uint16_t networkProtocolVersion = 1;
+constexpr int defaultNetworkPort = 24024;
+constexpr std::size_t sentLevelLimit = 16384; // bytes of a level file; a real one has about 650
+constexpr std::size_t sentNameLimit = 24;     // as the table keeps a name
+
+enum class NetKind : std::uint8_t {
+    hello = 1, // the first message of each side: protocol version and which side it is
+    ping = 2,  // the host measures the round trip ...
+    pong = 3,  // ... and the joining machine answers at once
+    round = 4, // host: what the next round is played with
+    keys = 5,  // one machine's keys that count at a tick
+    check = 6, // a hash of the round's state as a tick begins
+    name = 7,  // the name typed for one's own worm at the round end
+    ready = 8, // ENTER at the round end: ready for the next round
+    bye = 9,   // the game ends on this machine, and why
+};
+
+enum class NetSide : std::uint8_t { host = 1, guest = 2 };
+enum class ByeReason : std::uint8_t { escape = 1, disagreement = 2, refused = 3 };
+
+// A direction pressed in one of a tick's four key reads; none when no steering key came.
+enum class NetDirection : std::uint8_t { none = 0, up = 1, left = 2, right = 3, down = 4 };
+constexpr int keyReadsPerTick = 4;
+using TickKeys = std::array<NetDirection, keyReadsPerTick>;
+
+// One message; only the fields of its kind are sent.
+struct NetMessage {
+    NetKind kind = NetKind::hello;
+    std::uint16_t version = networkProtocolVersion; // hello
+    NetSide side = NetSide::host;                   // hello; name: whose worm
+    std::uint32_t number = 0; // ping, pong: the stamp; keys, check: the tick; bye: the tick
+    TickKeys keys{};          // keys
+    std::uint64_t hash = 0;   // check
+    double seed = 0;          // round: what the random numbers are seeded with
+    std::int16_t speedPercent = 100, inputDelay = 1, magentaScore = 0, cyanScore = 0; // round
+    std::string levelBytes;               // round: the level file as the host read it
+    std::string name;                     // name
+    ByeReason reason = ByeReason::escape; // bye
+};
+
+std::string encodeMessage(const NetMessage& message);
+// "" with `message` filled, or why the bytes are refused. A round's level bytes are read by the
+// caller, with the level reader.
+std::string decodeMessage(const std::string& bytes, NetMessage& message);

@@ -1,0 +1,372 @@
+// Network play: the two machines' session over the link, from joining to the last round end.
+// The round itself runs as ever; this only brings the other worm's keys and compares states.
+#include "game.h"
+#include "highScores.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double pumpSeconds = 0.02; // the longest wait for the link between looks at the keys
+constexpr int roundTripPings = 5;
+
+bool isHost(const Game& game) {
+    return game.settings.networkSide == NetSide::host;
+}
+
+NetSide otherSide(NetSide side) {
+    return side == NetSide::host ? NetSide::guest : NetSide::host;
+}
+
+void send(const NetMessage& message) {
+    linkSend(encodeMessage(message));
+}
+
+void sendBye(ByeReason reason, long tick = 0) {
+    NetMessage bye;
+    bye.kind = NetKind::bye;
+    bye.reason = reason;
+    bye.number = std::uint32_t(std::max(tick, 0L));
+    send(bye);
+}
+
+[[noreturn]] void refuse(const std::string& why) {
+    sendBye(ByeReason::refused);
+    linkClose();
+    failProgram("vorpelix: refused what the other machine sent: " + why);
+}
+
+[[noreturn]] void disagree(long tick) {
+    sendBye(ByeReason::disagreement, tick);
+    linkClose();
+    failProgram("vorpelix: the two machines no longer play the same round: they differ at tick " +
+                std::to_string(tick));
+}
+
+// The other machine ended the game: by ESC as ESC here would, else as a fault.
+[[noreturn]] void endedByPeer(Game& game, const NetMessage& bye) {
+    linkClose();
+    if (bye.reason == ByeReason::disagreement)
+        failProgram("vorpelix: the two machines no longer play the same round: they differ at "
+                    "tick " +
+                    std::to_string(bye.number));
+    if (bye.reason == ByeReason::refused)
+        failProgram("vorpelix: the other machine refused what this one sent");
+    printWarning("vorpelix: the other player pressed ESC: the game ends");
+    quitGame(game);
+    throw ProgramExit{0, ""};
+}
+
+// One message from the other machine: keys and checks go to the lockstep, a ping is answered, a
+// goodbye ends the game; the rest waits in the inbox.
+void take(Game& game, const std::string& bytes) {
+    NetMessage message;
+    if (std::string why = decodeMessage(bytes, message); !why.empty()) refuse(why);
+    switch (message.kind) {
+    case NetKind::keys:
+    case NetKind::check:
+        if (std::string why = takePeerMessage(game.net.lockstep, message); !why.empty())
+            refuse(why);
+        if (game.net.lockstep.disagreedAt >= 0) disagree(game.net.lockstep.disagreedAt);
+        return;
+    case NetKind::ping:
+        message.kind = NetKind::pong;
+        return send(message);
+    case NetKind::bye:
+        return endedByPeer(game, message);
+    default:
+        // While ticks run, only keys and checks may come: names and answers come after the round.
+        if (game.net.ticking)
+            refuse("a message of kind " + std::to_string(int(message.kind)) + " out of place");
+        game.net.inbox.push_back(message);
+    }
+}
+
+// Takes in what the link brings within `seconds`, and then all that has come besides.
+void pump(Game& game, double seconds) {
+    constexpr int messagesAtOnce = 64;
+    std::string bytes;
+    int taken = 0;
+    while (taken < messagesAtOnce && linkReceive(taken == 0 ? seconds : 0, bytes)) {
+        take(game, bytes);
+        ++taken;
+    }
+    // What came before the end is taken first: the goodbye or answer it may hold counts.
+    if (taken == 0 && linkState() == LinkState::gone)
+        failProgram("vorpelix: the other player is gone: " + linkGoneReason());
+}
+
+// The next message of the inbox, which must be of `kind`; waits for it.
+NetMessage awaitMessage(Game& game, NetKind kind) {
+    while (game.net.inbox.empty()) pump(game, pumpSeconds);
+    NetMessage message = game.net.inbox.front();
+    game.net.inbox.pop_front();
+    if (message.kind != kind)
+        refuse("a message of kind " + std::to_string(int(message.kind)) + " out of place");
+    return message;
+}
+
+double tickSeconds(const Game& game) {
+    return 0.009 / (game.settings.speedPercent / 100.0);
+}
+
+double measureRoundTrip(Game& game) {
+    std::vector<double> trips;
+    for (int i = 0; i < roundTripPings; ++i) {
+        NetMessage ping;
+        ping.kind = NetKind::ping;
+        ping.number = std::uint32_t(i);
+        double sent = timerSeconds();
+        send(ping);
+        NetMessage pong = awaitMessage(game, NetKind::pong);
+        if (pong.number != ping.number) refuse("an answer to a ping that was not sent");
+        trips.push_back(timerSeconds() - sent);
+    }
+    std::sort(trips.begin(), trips.end());
+    return trips[trips.size() / 2];
+}
+
+void startRound(Game& game, double seed, int inputDelay) {
+    seedRandom(seed);
+    for (const NetMessage& first : startLockstep(game.net.lockstep, inputDelay)) send(first);
+    std::string trip =
+        isHost(game)
+            ? ", round trip " + std::to_string(int(std::lround(game.net.roundTripSeconds * 1000))) +
+                  " ms"
+            : "";
+    printWarning("vorpelix: the round on '" + game.level.levelTitle + "', input delay " +
+                 std::to_string(inputDelay) + " ticks" + trip);
+}
+
+void sendRound(Game& game) {
+    const std::string& name = game.levelNames[game.levelIndex - 1];
+    NetMessage round;
+    round.kind = NetKind::round;
+    round.levelBytes = readFileBytes(name);
+    if (round.levelBytes.size() > sentLevelLimit)
+        failProgram("vorpelix: level file '" + name + "' is too large to send");
+    // Both machines play what these bytes read as, even if the file changed since its choice.
+    failOnProblem(tryReadLevelBytes(name, round.levelBytes, game.level));
+    if (std::string problem = levelRowsProblem(game.level); !problem.empty())
+        failProgram("vorpelix: level file '" + name + "' refused: " + problem);
+    game.net.roundTripSeconds = measureRoundTrip(game);
+    int magenta = 0, cyan = 0;
+    readRunningScores(magenta, cyan);
+    round.seed = timerSeconds();
+    round.speedPercent = game.settings.speedPercent;
+    round.inputDelay = std::int16_t(inputDelayFor(game.net.roundTripSeconds, tickSeconds(game)));
+    round.magentaScore = std::int16_t(magenta);
+    round.cyanScore = std::int16_t(cyan);
+    send(round);
+    startRound(game, round.seed, round.inputDelay);
+}
+
+void takeRound(Game& game) {
+    NetMessage round = awaitMessage(game, NetKind::round);
+    FileProblem unread =
+        tryReadLevelBytes("the other machine's level", round.levelBytes, game.level);
+    if (unread.any()) refuse("a level: " + unread.reason);
+    if (std::string problem = levelRowsProblem(game.level); !problem.empty())
+        refuse("a level: " + problem);
+    game.settings.speedPercent = round.speedPercent;
+    int magenta = 0, cyan = 0;
+    readRunningScores(magenta, cyan);
+    // Both files of running scores go on from the host's, so that both round ends agree.
+    if (magenta != round.magentaScore || cyan != round.cyanScore)
+        writeRunningScores(round.magentaScore, round.cyanScore);
+    startRound(game, round.seed, round.inputDelay);
+}
+
+NetDirection directionOfKey(const std::string& key) {
+    std::string k = lowerCase(key);
+    if (key == keyUp || k == "w") return NetDirection::up;
+    if (key == keyLeft || k == "a") return NetDirection::left;
+    if (key == keyRight || k == "d") return NetDirection::right;
+    if (key == keyDown || k == "z") return NetDirection::down;
+    return NetDirection::none;
+}
+
+// A machine that has more of the other's keys in hand than the input delay leaves after the
+// network's share is behind the other: it plays its ticks with a shorter wait until both run a
+// tick at the same time, so that a key shows on the other screen after the input delay.
+void keepInStep(Game& game, long tick) {
+    NetPlay& net = game.net;
+    if (net.plainWaitCount == 0) net.plainWaitCount = game.waitCount;
+    long inHand = long(net.lockstep.peer.size()) - 1 - tick;
+    game.waitCount = inHand > 1 ? net.plainWaitCount * 0.75f : net.plainWaitCount;
+}
+
+template <typename Hash> void mix(Hash& hash, std::int64_t value) {
+    for (int i = 0; i < 8; ++i) hash = (hash ^ ((value >> (8 * i)) & 0xFF)) * 0x100000001b3ull;
+}
+
+void mixWorm(std::uint64_t& h, const Worm& w) {
+    for (std::int64_t v :
+         {std::int64_t(w.code), std::int64_t(w.headX), std::int64_t(w.headY), std::int64_t(w.dx),
+          std::int64_t(w.dy), std::int64_t(w.facing), std::int64_t(w.writeIndex),
+          std::int64_t(w.points), std::int64_t(w.eatenCount), std::int64_t(w.maxPace),
+          std::int64_t(w.stepCountdown), std::int64_t(w.poopCountdown), std::int64_t(w.turned),
+          std::int64_t(w.dead), std::int64_t(w.holeState)})
+        mix(h, v);
+    for (int i = 0; i <= trailLength; ++i) mix(h, w.trailX[i] * 65536 + w.trailY[i]);
+    for (char c : w.pendingKey) mix(h, c);
+}
+} // namespace
+
+bool networkPlay(const Game& game) {
+    return game.settings.network;
+}
+
+std::uint64_t roundStateHash(const Game& game) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (std::int16_t cell : game.playfield.cells) mix(h, cell);
+    mixWorm(h, game.magenta);
+    mixWorm(h, game.cyan);
+    const ItemState& item = game.item;
+    for (std::int64_t v : {std::int64_t(item.currentItemX), std::int64_t(item.currentItemY),
+                           std::int64_t(item.itemTimer), std::int64_t(item.itemsPlaced),
+                           std::int64_t(item.present), std::int64_t(game.ticks)})
+        mix(h, v);
+    return h;
+}
+
+bool connectPeer(Game& game) {
+    if (!networkPlay(game)) return true;
+    if (linkState() == LinkState::connected) return true; // from the first start on
+    const Settings& s = game.settings;
+    std::string why;
+    std::string port = std::to_string(s.port);
+    if (isHost(game) ? !linkHost(s.port, why) : !linkJoin(s.peerAddress, s.port, why))
+        failProgram("vorpelix: cannot " +
+                    (isHost(game) ? "wait on UDP port " + port : "join " + s.peerAddress) + ": " +
+                    why);
+    printWarning(
+        isHost(game)
+            ? "vorpelix: waiting for the other player on UDP port " + port + " (ESC gives up)"
+            : "vorpelix: joining " + s.peerAddress + " on UDP port " + port + " (ESC gives up)");
+    prepareScreen(); // the window, which takes the ESC
+    while (linkState() == LinkState::waiting) {
+        if (pollKey() == keyEscape) {
+            linkClose();
+            printWarning("vorpelix: gave up waiting for the other player");
+            return false;
+        }
+        pump(game, pumpSeconds);
+    }
+    pump(game, 0); // gone: says why
+    printWarning("vorpelix: playing with " + linkPeerName());
+    NetMessage hello;
+    hello.side = s.networkSide;
+    send(hello);
+    NetMessage theirs = awaitMessage(game, NetKind::hello);
+    if (theirs.version != networkProtocolVersion)
+        refuse("protocol version " + std::to_string(theirs.version) + " instead of " +
+               std::to_string(networkProtocolVersion));
+    if (theirs.side != otherSide(s.networkSide)) refuse("both machines are on the same side");
+    return true;
+}
+
+void shareRound(Game& game) {
+    if (!networkPlay(game)) return;
+    if (isHost(game))
+        sendRound(game);
+    else
+        takeRound(game);
+}
+
+BothKeys exchangeTickKeys(Game& game) {
+    Lockstep& lockstep = game.net.lockstep;
+    long tick = game.ticks;
+    TickKeys mine{};
+    for (NetDirection& read : mine) {
+        std::string key = pollKey();
+        if (key == keyEscape) { // the keys behind it stay unread
+            sendBye(ByeReason::escape, tick);
+            linkClose();
+            quitGame(game);
+            return {};
+        }
+        read = directionOfKey(key);
+    }
+    send(stampOwnKeys(lockstep, mine));
+    if (tick % checkEveryTicks == 0) send(checkState(lockstep, tick, roundStateHash(game)));
+    if (lockstep.disagreedAt >= 0) disagree(lockstep.disagreedAt);
+    game.net.ticking = true;
+    pump(game, 0); // every tick: the link's acknowledgements go on even when nothing is missing
+    keepInStep(game, tick);
+    while (!peerKeysArrived(lockstep, tick)) pump(game, pumpSeconds);
+    game.net.ticking = false;
+    const TickKeys& own = lockstep.own[std::size_t(tick)];
+    const TickKeys& peer = lockstep.peer[std::size_t(tick)];
+    return isHost(game) ? BothKeys{own, peer} : BothKeys{peer, own};
+}
+
+void checkRoundEnd(Game& game) {
+    if (!networkPlay(game) || game.quit) return;
+    if (game.net.plainWaitCount > 0) game.waitCount = game.net.plainWaitCount; // the wipe's pace
+    Lockstep& lockstep = game.net.lockstep;
+    send(checkState(lockstep, game.ticks, roundStateHash(game)));
+    while (!peerCheckArrived(lockstep, game.ticks)) pump(game, pumpSeconds);
+    if (lockstep.disagreedAt >= 0) disagree(lockstep.disagreedAt);
+}
+
+std::string waitKeyWatchingPeer(Game& game) {
+    for (;;) {
+        std::string key = pollKey();
+        if (!key.empty()) return key;
+        pump(game, pumpSeconds);
+    }
+}
+
+std::string nameForTable(Game& game, const Worm& worm) {
+    if (!networkPlay(game)) return readKeyboardLine();
+    NetSide side = worm.code == MagentaWorm ? NetSide::host : NetSide::guest;
+    if (side != game.settings.networkSide) {
+        NetMessage name = awaitMessage(game, NetKind::name);
+        if (name.side != side) refuse("a name for the wrong worm");
+        printText(name.name);
+        newLine();
+        return name.name;
+    }
+    std::string line;
+    while (!typeIntoLine(line, waitKeyWatchingPeer(game))) {}
+    NetMessage name;
+    name.kind = NetKind::name;
+    name.side = side;
+    name.name = line.substr(0, sentNameLimit);
+    send(name);
+    return line;
+}
+
+AfterRound answerRoundEndOverNetwork(Game& game) {
+    for (;;) {
+        std::string key = waitKeyWatchingPeer(game);
+        if (key == keyEscape) {
+            sendBye(ByeReason::escape);
+            linkClose();
+            quitGame(game);
+            return AfterRound::End;
+        }
+        if (key != keyEnter) continue;
+        NetMessage ready;
+        ready.kind = NetKind::ready;
+        send(ready);
+        for (;;) { // ESC goes on ending the game while the other player has not answered yet
+            if (!game.net.inbox.empty()) {
+                awaitMessage(game, NetKind::ready);
+                return AfterRound::NextLevel;
+            }
+            if (pollKey() == keyEscape) {
+                sendBye(ByeReason::escape);
+                linkClose();
+                quitGame(game);
+                return AfterRound::End;
+            }
+            pump(game, pumpSeconds);
+        }
+    }
+}
+
+void leaveNetwork(Game& game) {
+    if (networkPlay(game)) linkClose();
+}

@@ -1,0 +1,200 @@
+// The headless twin's machines and the in-memory link between them.
+#include "headless.h"
+#include "machine.h"
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <thread>
+
+namespace {
+constexpr double silenceSeconds = 5;
+
+struct InFlight {
+    double arrival = 0; // on the sender's clock
+    std::string bytes;
+};
+
+struct End {
+    LinkState state = LinkState::closed;
+    bool hosts = false;
+    int port = 0;
+    std::deque<InFlight> incoming;
+    double lastArrival = 0;
+    std::string goneReason;
+    bool done = false, closed = false;
+};
+
+struct Machines {
+    std::mutex mutex;
+    std::condition_variable turnChanged;
+    int running = 0;
+    std::array<End, 2> ends;
+    std::array<std::string, 2> folders;
+    HeadlessLink link;
+    std::mt19937 chance{1};
+};
+
+Machines* machines = nullptr; // while headlessRunMachines runs
+thread_local int self = -1;   // this thread's machine
+
+void enterFolder(int machine) {
+    std::error_code ignored;
+    std::filesystem::current_path(machines->folders[machine], ignored);
+}
+
+// The other machine runs until it waits on the link or ends; then this one goes on.
+void giveTurn(std::unique_lock<std::mutex>& lock) {
+    Machines& m = *machines;
+    if (m.ends[1 - self].done) return;
+    m.running = 1 - self;
+    m.turnChanged.notify_all();
+    m.turnChanged.wait(lock, [&] { return m.running == self; });
+    enterFolder(self);
+}
+
+void connectIfBoth(Machines& m) {
+    End &a = m.ends[0], &b = m.ends[1];
+    if (a.state == LinkState::waiting && b.state == LinkState::waiting && a.hosts != b.hosts &&
+        a.port == b.port)
+        a.state = b.state = LinkState::connected;
+}
+
+bool open(bool hosts, int port, std::string& why) {
+    if (!machines || self < 0) {
+        why = "no other machine in this process";
+        return false;
+    }
+    std::lock_guard lock(machines->mutex);
+    End& mine = machines->ends[self];
+    mine = End{};
+    mine.state = LinkState::waiting;
+    mine.hosts = hosts;
+    mine.port = port;
+    connectIfBoth(*machines);
+    return true;
+}
+
+void runMachine(HeadlessMachine& machine, int number) {
+    self = number;
+    headless::becomeMachine();
+    {
+        std::unique_lock lock(machines->mutex);
+        machines->turnChanged.wait(lock, [&] { return machines->running == self; });
+        enterFolder(self);
+    }
+    try {
+        machine.body();
+    } catch (...) { machine.failure = std::current_exception(); }
+    std::lock_guard lock(machines->mutex);
+    End &mine = machines->ends[self], &other = machines->ends[1 - self];
+    machine.closedLink = mine.closed || mine.state == LinkState::closed;
+    mine.done = true;
+    if (other.state == LinkState::waiting || other.state == LinkState::connected)
+        other.goneReason = mine.closed ? "it closed the link" : "no word from it for 5 seconds";
+    machines->running = 1 - self;
+    machines->turnChanged.notify_all();
+}
+} // namespace
+
+void headlessRunMachines(std::vector<HeadlessMachine>& list, const HeadlessLink& link) {
+    Machines m;
+    m.link = link;
+    m.chance.seed(link.seed);
+    std::filesystem::path before = std::filesystem::current_path();
+    for (int i = 0; i < 2; ++i) m.folders[i] = list.at(i).folder;
+    machines = &m;
+    {
+        std::thread first(runMachine, std::ref(list[0]), 0);
+        std::thread second(runMachine, std::ref(list[1]), 1);
+        first.join();
+        second.join();
+    }
+    machines = nullptr;
+    std::filesystem::current_path(before);
+}
+
+bool linkHost(int port, std::string& why) {
+    return open(true, port, why);
+}
+
+bool linkJoin(const std::string&, int port, std::string& why) {
+    return open(false, port, why);
+}
+
+bool linkReceive(double seconds, std::string& message) {
+    if (!machines || self < 0) return false;
+    std::unique_lock lock(machines->mutex);
+    Machines& m = *machines;
+    End &mine = m.ends[self], &other = m.ends[1 - self];
+    double& clock = headless::clock();
+    for (int look = 0; look < 2; ++look) {
+        if (mine.state != LinkState::connected && mine.state != LinkState::waiting) return false;
+        if (!mine.incoming.empty() && mine.incoming.front().arrival <= clock + seconds) {
+            clock = std::max(clock, mine.incoming.front().arrival);
+            message = std::move(mine.incoming.front().bytes);
+            mine.incoming.pop_front();
+            return true;
+        }
+        if ((other.done || other.closed) && mine.incoming.empty()) {
+            // All it sent has come: closed at once, silent after a while.
+            if (!other.closed) clock += silenceSeconds;
+            mine.state = LinkState::gone;
+            if (mine.goneReason.empty()) mine.goneReason = "nobody answered";
+            return false;
+        }
+        if (look == 0) giveTurn(lock);
+    }
+    clock += std::max(seconds, 0.0);
+    return false;
+}
+
+LinkState linkState() {
+    if (!machines || self < 0) return LinkState::closed;
+    std::lock_guard lock(machines->mutex);
+    return machines->ends[self].state;
+}
+
+std::string linkPeerName() {
+    return "machine " + std::to_string(2 - self) + " of this process";
+}
+
+std::string linkGoneReason() {
+    if (!machines || self < 0) return "";
+    std::lock_guard lock(machines->mutex);
+    return machines->ends[self].goneReason;
+}
+
+void linkSend(const std::string& message) {
+    if (!machines || self < 0) return;
+    std::lock_guard lock(machines->mutex);
+    Machines& m = *machines;
+    if (m.ends[self].state != LinkState::connected) return;
+    End& to = m.ends[1 - self];
+    if (to.done) return;
+    std::string bytes = message;
+    if (m.link.tamper) m.link.tamper(self, bytes);
+    std::uniform_real_distribution<double> share(0, 1);
+    double arrival =
+        headless::clock() + m.link.delaySeconds + m.link.jitterSeconds * share(m.chance);
+    while (m.link.lossShare > 0 && share(m.chance) < m.link.lossShare)
+        arrival += m.link.resendSeconds;
+    arrival = std::max(arrival, to.lastArrival); // in order, as the real link delivers
+    to.lastArrival = arrival;
+    to.incoming.push_back({arrival, std::move(bytes)});
+}
+
+void linkClose() {
+    if (!machines || self < 0) return;
+    std::lock_guard lock(machines->mutex);
+    End& mine = machines->ends[self];
+    if (mine.state == LinkState::closed) return;
+    mine.closed = true;
+    mine.state = LinkState::closed;
+    End& other = machines->ends[1 - self];
+    if (other.goneReason.empty()) other.goneReason = "it closed the link";
+}

@@ -1,0 +1,8 @@
+// Inside the headless backend: the machines of network play, each on a thread of its own.
+#pragma once
+
+namespace headless {
+// This thread gets a backend of its own (screen, keys, clock, files channel, chance) until it ends.
+void becomeMachine();
+double& clock(); // this machine's virtual seconds since its reset
+} // namespace headless

@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+"""Network play between two real programs on 127.0.0.1, each in a window on a display of its
+own: the title, a round steered by keys in both windows, both round ends with each player's name
+typed in their own window, ESC in one window ending both, and the files of both folders; then the
+joining program killed mid-round, which ends the other with its reason and its files as before.
+
+    e2e_network.py --build BUILD
+"""
+import os
+import signal
+import sys
+import time
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+
+from display import Display
+from failures import check, log
+from files import folder_files, scores_file, table_file
+from programs import Program, Run
+
+ZERO_TABLE = [(3, 0, "Vanha Mato"), (3, 0, "Liero"), (3, 0, "Kastemato"), (3, 0, "Onni"),
+              (3, 0, "ei kukaan")]
+
+
+class OnDisplay:
+    """The run as a program on another display sees it: everything the same but the display."""
+
+    def __init__(self, run, display):
+        self.__dict__.update(run.__dict__)
+        self.display = display
+
+
+def second_display(run):
+    root = os.path.join(run.root, "second-display")
+    os.makedirs(root, exist_ok=True)
+    display = Display(root)
+    run.displays = getattr(run, "displays", []) + [display]
+    return OnDisplay(run, display)
+
+
+def wait_stderr(program, text, timeout=30):
+    deadline = time.monotonic() + timeout
+    while text not in program.stderr():
+        check(program.process.poll() is None or text in program.stderr(),
+              f"{program.name} ended with status {program.process.returncode}: {program.stderr()!r}")
+        check(time.monotonic() < deadline, f"no {text!r} on stderr within {timeout} s: {program.stderr()!r}")
+        time.sleep(0.05)
+
+
+def start_pair(run, scores, table):
+    host_folder = run.game_folder(levels=["avoin.vrx"], files={
+        "vorpelix.scr": scores_file(*scores), "vorpelix.top": table_file(table)})
+    # The joining machine has no level at all: it plays the one the host sends.
+    guest_folder = run.game_folder(files={
+        "vorpelix.scr": scores_file(*scores), "vorpelix.top": table_file(table)})
+    host = run.start("vorpelix", ["/Y"], host_folder)
+    wait_stderr(host, "vorpelix: waiting for the other player on UDP port 24024 (ESC gives up)\n")
+    host.wait_window()
+    log("start vorpelix /y:127.0.0.1 on a second display")
+    guest = Program(second_display(run), "vorpelix", ["/y:127.0.0.1"], guest_folder, None)
+    guest.wait_window()
+    for program in (host, guest):
+        wait_stderr(program, "vorpelix: playing with 127.0.0.1:")
+        wait_stderr(program, "vorpelix: the round on 'Avoin kentt\u00e4', input delay ")
+    return host, host_folder, guest, guest_folder
+
+
+def round_on_screen(canvas):
+    """The playfield with both heads on their start cells."""
+    return canvas.has_tile(140, 60, "tileMagentaHeadRight") and canvas.has_tile(480, 400, "tileCyanHeadLeft")
+
+
+def round_end_shown(canvas):
+    black = all(canvas.at(x, y) == 0 for x, y in [(320, 240), (300, 400), (500, 100)])
+    return black and canvas.at(84, 50) == 13 and canvas.at(84, 130) == 11
+
+
+def a_round_on_two_machines(run):
+    host, host_folder, guest, guest_folder = start_pair(run, (0, 0), ZERO_TABLE)
+    for program in (host, guest):  # running scores of 0 and 0: each machine shows its title
+        program.wait_screen(lambda c: c.at(0, 0) == 8 and c.has_tile(60, 0, "tileBrickWall"),
+                            "title picture")
+        program.keys("Return")
+    for program in (host, guest):
+        program.wait_screen(round_on_screen, "round screen with both heads")
+    # Each window steers its own worm, the host's up and the joining one's down: both die at
+    # the edge. The joining window uses W A D Z and the host's window the arrows: on each
+    # machine both key sets steer that machine's worm.
+    host.keys("Up")
+    guest.keys("z")
+    for program in (host, guest):
+        program.wait_screen(round_end_shown, "round end", timeout=60)
+        program.wait_screen(lambda c: c.has_tile(100, 60, "tileDeadHead")
+                            and c.has_tile(100, 140, "tileDeadHead"), "both dead at the round end")
+    time.sleep(0.5)  # past the round end's first polls, which drop keys
+    host.type("Puna")  # equal totals: the magenta worm's name first
+    host.keys("Return")
+    guest.type("Sini")
+    guest.keys("Return")
+    table = table_file([(2, 0, "Sini"), (1, 0, "Puna")] + ZERO_TABLE[:3])
+    deadline = time.monotonic() + 30
+    while not (folder_files(host_folder).get("vorpelix.top") == table
+               and folder_files(guest_folder).get("vorpelix.top") == table):
+        check(time.monotonic() < deadline, "both tables with both names: host "
+              f"{folder_files(host_folder).get('vorpelix.top')!r}, other "
+              f"{folder_files(guest_folder).get('vorpelix.top')!r}")
+        time.sleep(0.1)
+    guest.keys("Escape")
+    check(guest.wait_exit() == 0, f"the joining program's status: {guest.stderr()!r}")
+    check(host.wait_exit() == 0, f"the host's status: {host.stderr()!r}")
+    wait_stderr(host, "vorpelix: the other player pressed ESC: the game ends\n", timeout=5)
+    for folder in (host_folder, guest_folder):
+        files = folder_files(folder)
+        check(files["vorpelix.scr"] == scores_file(0, 0), f"running scores {files['vorpelix.scr']!r}")
+        check(files["vorpelix.top"] == table, f"table {files['vorpelix.top']!r}")
+    check(sorted(folder_files(guest_folder)) == ["vorpelix.scr", "vorpelix.top"],
+          "the joining machine got no level file")
+
+
+def the_other_program_killed_mid_round(run):
+    host, host_folder, guest, guest_folder = start_pair(run, (12, 7), ZERO_TABLE)
+    before = folder_files(host_folder)
+    host.wait_screen(round_on_screen, "round screen with both heads")
+    host.keys("Right")
+    time.sleep(0.5)
+    guest.process.kill()
+    guest.process.wait()
+    started = time.monotonic()
+    wait_stderr(host, "vorpelix: the other player is gone: no word from it for 5 seconds\n", timeout=30)
+    log(f"the host found the other gone after {time.monotonic() - started:.1f} s")
+    # The reason is also shown in a message box (of a helper process, centred on the window);
+    # a click on its OK button closes it.
+    deadline = time.monotonic() + 20
+    while host.process.poll() is None and time.monotonic() < deadline:
+        host.run.display.xdotool("mousemove", "318", "198", "click", "1", check_status=False)
+        time.sleep(0.5)
+    status = host.wait_exit(timeout=5)
+    check(status == 1, f"exit status {status}, not 1")
+    check(host.stderr().count("no word from it") == 1, f"one line of reason: {host.stderr()!r}")
+    check(folder_files(host_folder) == before, "the host's files changed")
+
+
+if __name__ == "__main__":
+    run = Run("e2e_network", __doc__)
+    try:
+        run.main([a_round_on_two_machines, the_other_program_killed_mid_round])
+    finally:
+        for display in getattr(run, "displays", []):
+            display.stop()

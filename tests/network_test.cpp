@@ -1,0 +1,483 @@
+// Network play: the /Y option, the messages' reader, and two machines in this process playing
+// golden replays' keys over an in-memory link with delay and loss, faults included.
+#include "game_support.h"
+#include "highScores.h"
+#include "replay.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+struct NetworkOptionCase {
+    std::vector<std::string> arguments;
+    bool help;
+    NetSide side;
+    std::string address;
+    int port;
+};
+
+TEST(CommandLine, TheNetworkOption) {
+    const NetworkOptionCase cases[] = {
+        {{"/Y"}, false, NetSide::host, "", 24024},
+        {{"/y", "/N:150"}, false, NetSide::host, "", 24024},
+        {{"/A/Y"}, false, NetSide::host, "", 24024},
+        {{"/Y:127.0.0.1"}, false, NetSide::guest, "127.0.0.1", 24024},
+        {{"/y:pelikone.example:4000"}, false, NetSide::guest, "pelikone.example", 4000},
+        {{"/Y:::1"}, false, NetSide::guest, "::1", 24024},
+        {{"/Y:[fe80::1]:65535"}, false, NetSide::guest, "fe80::1", 65535},
+        {{"/Y:[::1]"}, false, NetSide::guest, "::1", 24024},
+        {{"/Y:"}, true, NetSide::host, "", 0},
+        {{"/YX"}, true, NetSide::host, "", 0},
+        {{"/Y:host:"}, true, NetSide::host, "", 0},
+        {{"/Y:host:0"}, true, NetSide::host, "", 0},
+        {{"/Y:host:65536"}, true, NetSide::host, "", 0},
+        {{"/Y:host:12x"}, true, NetSide::host, "", 0},
+        {{"/Y:ho_st"}, true, NetSide::host, "", 0},
+        {{"/Y:[::1"}, true, NetSide::host, "", 0},
+        {{"/Y:[::1]x"}, true, NetSide::host, "", 0},
+        {{"/Y", "/Y:host"}, true, NetSide::host, "", 0},
+        {{"/Y", "/Y"}, true, NetSide::host, "", 0},
+        {{"/Y", "/T:1"}, true, NetSide::host, "", 0},
+        {{"/Y", "/N:5"}, true, NetSide::host, "", 0}, // as a /N: without a value outweighs /A
+    };
+    for (const auto& c : cases) {
+        std::string label;
+        for (const auto& a : c.arguments) label += a + " ";
+        headlessReset(startWith(c.arguments));
+        Game game;
+        bool understood = readCommandLine(game);
+        EXPECT_EQ(understood, !c.help) << label;
+        std::string console = headlessConsole();
+        headlessReset(startWith({"/Q"}));
+        Game unknown;
+        readCommandLine(unknown);
+        EXPECT_EQ(console == headlessConsole(), !understood) << label << ": the help text";
+        if (!understood) continue;
+        EXPECT_TRUE(game.settings.network) << label;
+        EXPECT_EQ(game.settings.networkSide, c.side) << label;
+        EXPECT_EQ(game.settings.peerAddress, c.address) << label;
+        EXPECT_EQ(game.settings.port, c.port) << label;
+    }
+}
+
+NetMessage messageOf(NetKind kind) {
+    NetMessage m;
+    m.kind = kind;
+    return m;
+}
+
+TEST(NetworkMessages, EveryKindReadsBackAsItWasSent) {
+    std::vector<NetMessage> sent;
+    NetMessage hello = messageOf(NetKind::hello);
+    hello.side = NetSide::guest;
+    NetMessage round = messageOf(NetKind::round);
+    round.seed = 43210.5;
+    round.speedPercent = 250;
+    round.inputDelay = 7;
+    round.magentaScore = 32767;
+    round.cyanScore = 12;
+    round.levelBytes = std::string(650, '.');
+    NetMessage keys = messageOf(NetKind::keys);
+    keys.number = 123456;
+    keys.keys = {NetDirection::down, NetDirection::none, NetDirection::up, NetDirection::right};
+    NetMessage check = messageOf(NetKind::check);
+    check.number = 4096;
+    check.hash = 0xfedcba9876543210ull;
+    NetMessage name = messageOf(NetKind::name);
+    name.side = NetSide::guest;
+    name.name = std::string(24, '\x8e');
+    NetMessage bye = messageOf(NetKind::bye);
+    bye.reason = ByeReason::disagreement;
+    bye.number = 77;
+    NetMessage ping = messageOf(NetKind::ping);
+    ping.number = 3;
+    for (const NetMessage& m :
+         {hello, round, keys, check, name, bye, ping, messageOf(NetKind::ready)}) {
+        NetMessage back;
+        ASSERT_EQ(decodeMessage(encodeMessage(m), back), "") << int(m.kind);
+        EXPECT_EQ(encodeMessage(back), encodeMessage(m)) << int(m.kind);
+        EXPECT_EQ(back.kind, m.kind);
+    }
+    NetMessage back;
+    decodeMessage(encodeMessage(round), back);
+    EXPECT_EQ(back.seed, 43210.5);
+    EXPECT_EQ(back.levelBytes, round.levelBytes);
+    decodeMessage(encodeMessage(keys), back);
+    EXPECT_EQ(back.keys, keys.keys);
+    EXPECT_EQ(back.number, 123456u);
+}
+
+TEST(NetworkMessages, TheReaderRefusesWhatDoesNotFit) {
+    NetMessage keys = messageOf(NetKind::keys);
+    std::string good = encodeMessage(keys);
+    NetMessage round = messageOf(NetKind::round);
+    round.levelBytes = "x";
+    std::string roundBytes = encodeMessage(round);
+    std::string nan = roundBytes;
+    for (int i = 1; i <= 8; ++i) nan[i] = '\xff';
+    std::string slow = roundBytes;
+    slow[9] = 10, slow[10] = 0; // speed 10
+    std::string longLevel = encodeMessage(messageOf(NetKind::round));
+    longLevel[17] = '\x01', longLevel[18] = '\x41'; // 16641 bytes said
+    longLevel += std::string(16641, '.');
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "an empty message"},
+        {"\x0a", "a message of unknown kind 10"},
+        {std::string(1, '\0'), "a message of unknown kind 0"},
+        {good.substr(0, good.size() - 1), "it ends too early"},
+        {good + "x", "it has 1 bytes too many"},
+        {good.substr(0, 5) + "\x05" + good.substr(6), "key 5 is out of range"},
+        {std::string("\x01\x01\x00\x03", 4), "side 3 is out of range"},
+        {std::string("\x07\x02\x19", 3) + std::string(25, 'a'), "a name of 25 bytes is too long"},
+        {std::string("\x07\x02\x02"
+                     "a\n",
+                     5),
+         "a name holds a control character"},
+        {std::string("\x07\x02\x05"
+                     "ab",
+                     5),
+         "it ends too early"},
+        {nan, "the seed is not a number"},
+        {slow, "speed 10 is out of range"},
+        {longLevel, "a level of 16641 bytes is too long"},
+        {std::string("\x09\x04\0\0\0\0", 6), "reason 4 is out of range"},
+    };
+    for (const auto& [bytes, why] : cases) {
+        NetMessage m;
+        EXPECT_EQ(decodeMessage(bytes, m), why) << why;
+        EXPECT_EQ(m.kind, NetKind::hello) << why << ": nothing of it is kept";
+    }
+}
+
+TEST(Lockstep, KeysComeInTheirOrderAndHashesAreCompared) {
+    Lockstep a, b;
+    std::vector<NetMessage> fromA = startLockstep(a, 3), fromB = startLockstep(b, 3);
+    ASSERT_EQ(fromA.size(), 3u);
+    for (const NetMessage& m : fromA) EXPECT_EQ(takePeerMessage(b, m), "");
+    EXPECT_TRUE(peerKeysArrived(b, 2));
+    EXPECT_FALSE(peerKeysArrived(b, 3));
+    NetMessage pressed = stampOwnKeys(a, {NetDirection::left});
+    EXPECT_EQ(pressed.number, 3u) << "keys read now count three ticks on";
+    NetMessage skipped = stampOwnKeys(a, {});
+    EXPECT_EQ(takePeerMessage(b, skipped), "keys for tick 4 came where tick 3 was due");
+    EXPECT_EQ(takePeerMessage(b, pressed), "");
+    EXPECT_EQ(b.peer[3][0], NetDirection::left);
+    EXPECT_EQ(takePeerMessage(b, pressed), "keys for tick 3 came where tick 4 was due");
+
+    EXPECT_EQ(takePeerMessage(b, checkState(a, 16, 99)), "");
+    checkState(b, 16, 99);
+    EXPECT_EQ(b.disagreedAt, -1);
+    EXPECT_EQ(takePeerMessage(b, checkState(a, 16, 99)), "a check of tick 16 out of order");
+    checkState(b, 32, 5);
+    EXPECT_EQ(takePeerMessage(b, checkState(a, 32, 6)), "");
+    EXPECT_EQ(b.disagreedAt, 32);
+    EXPECT_EQ(takePeerMessage(b, messageOf(NetKind::ready)),
+              "a message that does not belong in a round");
+}
+
+TEST(Lockstep, TheInputDelayCoversHalfTheRoundTrip) {
+    EXPECT_EQ(inputDelayFor(0, 0.009), 1);
+    EXPECT_EQ(inputDelayFor(0.1, 0.009), 7);   // 50 ms one way: 6 ticks, and one to spare
+    EXPECT_EQ(inputDelayFor(0.1, 0.0045), 13); // at /N:200
+    EXPECT_EQ(inputDelayFor(30, 0.009), 60);
+}
+
+// ---- Two machines ----
+
+constexpr long tickLimit = 20'000;
+
+struct MachineResult {
+    int status = -1;
+    std::string exitMessage;
+    std::vector<std::string> warnings;
+    std::string runningScores, table;
+    std::uint64_t stateHash = 0, screenHash = 0;
+    std::vector<long> roundTicks;
+    int inputDelay = 0;
+};
+
+// What one player does: the keys of the case for its own worm, and its own keys after rounds.
+struct Player {
+    NetSide side;
+    std::vector<std::string> arguments;
+    std::vector<std::vector<std::string>> after; // per round
+    long vanishAtTick = -1;                      // the program stops there without a word
+};
+
+bool ownKey(NetSide side, const std::string& key) {
+    bool arrow = key == keyUp || key == keyDown || key == keyLeft || key == keyRight;
+    return side == NetSide::guest ? arrow : !arrow; // ESC and the letters are the host's
+}
+
+struct Vanished {};
+
+// One start of the game as runGame() plays it, a tick at a time.
+bool playStart(const ReplayRound& keys, const Player& player, MachineResult& result) {
+    Game game;
+    if (!startUp(game)) return false;
+    if (player.side == NetSide::host) chooseLevel(game);
+    checkScoreFiles();
+    if (!connectPeer(game)) return false;
+    shareRound(game);
+    for (const auto& key : keys.before) headlessKey(key, headlessPollCount()); // for the title
+    result.inputDelay = game.net.lockstep.inputDelay;
+    prepareRound(game);
+    long tick = 0;
+    do {
+        if (auto at = keys.atTick.find(tick); at != keys.atTick.end())
+            for (const auto& key : at->second)
+                if (ownKey(player.side, key)) headlessKey(key, headlessPollCount());
+        if (tick == player.vanishAtTick) throw Vanished{};
+        playTick(game);
+        ++tick;
+    } while (!game.quit && !roundOver(game) && tick < tickLimit);
+    if (game.quit) return false;
+    checkRoundEnd(game);
+    result.roundTicks.push_back(tick);
+    result.stateHash = roundStateHash(game);
+    size_t round = result.roundTicks.size() - 1;
+    if (round < player.after.size())
+        for (const auto& key : player.after[round]) headlessKey(key, headlessPollCount() + 50);
+    bool next = endRound(game) == AfterRound::NextLevel;
+    if (!next) leaveNetwork(game);
+    return next;
+}
+
+std::string fileText(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void playMachine(const ReplayCase& replay, const Player& player, MachineResult& result) {
+    HeadlessOptions options = startWith(player.arguments, replay.seed);
+    options.idlePollLimit = 400'000;
+    headlessReset(options);
+    if (player.side == NetSide::host) {
+        writeLevelFile("golden.vrx", replay.level);
+    } else { // the joining machine plays the host's level, whatever its own folder holds
+        LevelFile other = replay.level;
+        other.levelRows.fill(std::string(fieldSize, '#'));
+        writeLevelFile("muu.vrx", other);
+    }
+    writeRunningScores(replay.magentaScore, replay.cyanScore);
+    saveHighScores(replay.table);
+    try {
+        result.status = runProgram([&] {
+            for (const ReplayRound& keys : replay.rounds)
+                if (!playStart(keys, player, result)) break;
+        });
+    } catch (const Vanished&) {
+    } catch (const HeadlessStarved& starved) { result.exitMessage = "starved: " + starved.message; }
+    if (result.exitMessage.empty()) result.exitMessage = headlessExitMessage();
+    result.warnings = headlessWarnings();
+    result.runningScores = fileText("vorpelix.scr");
+    result.table = fileText("vorpelix.top");
+    result.screenHash = headlessScreenHash();
+}
+
+// The files as the game writes them, for comparing.
+std::string scoresFile(int magenta, int cyan) {
+    TemporaryFolder here;
+    headlessReset();
+    writeRunningScores(magenta, cyan);
+    return here.read("vorpelix.scr");
+}
+std::string tableFile(const HighScoreTable& table) {
+    TemporaryFolder here;
+    headlessReset();
+    saveHighScores(table);
+    return here.read("vorpelix.top");
+}
+
+class TwoMachines : public ::testing::Test {
+  protected:
+    TemporaryFolder host, guest;
+    MachineResult hostResult, guestResult;
+
+    void play(const ReplayCase& replay, const Player& hostPlayer, const Player& guestPlayer,
+              const HeadlessLink& link) {
+        std::vector<HeadlessMachine> machines(2);
+        machines[0].folder = host.path().string();
+        machines[0].body = [&] { playMachine(replay, hostPlayer, hostResult); };
+        machines[1].folder = guest.path().string();
+        machines[1].body = [&] { playMachine(replay, guestPlayer, guestResult); };
+        headlessRunMachines(machines, link);
+        for (auto& m : machines)
+            if (m.failure) std::rethrow_exception(m.failure);
+    }
+};
+
+ReplayCase goldenCase(const std::string& name) {
+    std::ifstream in(sourcePath("tests/golden/" + name + ".case"), std::ios::binary);
+    return parseReplayCase(std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
+HeadlessLink lossyLink() {
+    HeadlessLink link;
+    link.delaySeconds = 0.05;
+    link.jitterSeconds = 0.02;
+    link.lossShare = 0.02;
+    link.resendSeconds = 0.15;
+    return link;
+}
+
+bool hasLine(const std::vector<std::string>& lines, const std::string& text) {
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+struct GoldenPair {
+    std::string name;
+    std::vector<std::vector<std::string>> hostAfter, guestAfter;
+    int status; // of both programs
+};
+
+TEST_F(TwoMachines, PlayGoldenReplaysKeysToTheSameEndOverADelayingLossyLink) {
+    const GoldenPair cases[] = {
+        {"both_die_at_once", {{keyEnter}}, {{keyEnter}}, 0},
+        {"both_eat_in_one_tick", {{keyEscape}}, {{}}, 0},
+        {"full_table_with_a_tie",
+         {{"P", "u", "n", "a", keyEnter, keyEscape}},
+         {{"S", "i", "n", "i", keyEnter}},
+         0},
+        {"worm_through_the_hole",
+         {{keyEnter}, {"P", "u", "n", "a", keyEnter, keyEscape}},
+         {{keyEnter}, {}},
+         0},
+        {"hole_closes_with_poop", {{"P", "u", "n", "a", keyEnter, keyEscape}}, {{}}, 0},
+    };
+    for (const GoldenPair& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReplayCase replay = goldenCase(c.name);
+        hostResult = guestResult = MachineResult{};
+        play(replay, {NetSide::host, {"/Y"}, c.hostAfter},
+             {NetSide::guest, {"/Y:localhost"}, c.guestAfter}, lossyLink());
+        EXPECT_EQ(hostResult.status, c.status) << hostResult.exitMessage;
+        EXPECT_EQ(guestResult.status, c.status) << guestResult.exitMessage;
+        EXPECT_FALSE(hostResult.roundTicks.empty());
+        EXPECT_EQ(hostResult.roundTicks, guestResult.roundTicks);
+        EXPECT_GT(hostResult.inputDelay, 1);
+        EXPECT_EQ(hostResult.inputDelay, guestResult.inputDelay);
+        EXPECT_EQ(hostResult.stateHash, guestResult.stateHash);
+        EXPECT_EQ(hostResult.runningScores, guestResult.runningScores);
+        EXPECT_EQ(hostResult.table, guestResult.table);
+        for (const auto& line : guestResult.warnings)
+            EXPECT_EQ(line.find("differ"), std::string::npos) << line;
+    }
+}
+
+TEST_F(TwoMachines, ADifferentSeedOnOneMachineEndsBothNamingTheTick) {
+    ReplayCase replay = goldenCase("worm_through_the_hole");
+    HeadlessLink link = lossyLink();
+    link.tamper = [](int from, std::string& bytes) {
+        NetMessage m;
+        if (from == 0 && decodeMessage(bytes, m).empty() && m.kind == NetKind::round) {
+            m.seed += 1;
+            bytes = encodeMessage(m);
+        }
+    };
+    play(replay, {NetSide::host, {"/Y"}, {}}, {NetSide::guest, {"/Y:localhost"}, {}}, link);
+    for (const MachineResult* r : {&hostResult, &guestResult}) {
+        EXPECT_EQ(r->status, 1);
+        EXPECT_NE(r->exitMessage.find("the two machines no longer play the same round: they "
+                                      "differ at tick "),
+                  std::string::npos)
+            << r->exitMessage;
+        EXPECT_TRUE(r->roundTicks.empty()) << "no round end";
+    }
+    EXPECT_EQ(hostResult.exitMessage, guestResult.exitMessage) << "the same tick on both";
+    EXPECT_EQ(hostResult.runningScores, guest.read("vorpelix.scr"));
+}
+
+struct Tampering {
+    const char* what;
+    std::function<void(NetMessage&, std::string&)> change; // of the guest's keys message
+    std::string refusal;
+};
+
+TEST_F(TwoMachines, AMalformedMessageIsRefusedAndEndsTheGameOnBoth) {
+    auto addByte = [](NetMessage&, std::string& bytes) { bytes += '\0'; };
+    auto skipTick = [](NetMessage& m, std::string& bytes) {
+        m.number += 1;
+        bytes = encodeMessage(m);
+    };
+    auto longName = [](NetMessage&, std::string& bytes) {
+        bytes = std::string("\x07\x02\x19", 3) + std::string(25, 'n');
+    };
+    auto sameSide = [](NetMessage& m, std::string& bytes) {
+        m.kind = NetKind::hello;
+        bytes = encodeMessage(m);
+    };
+    const Tampering cases[] = {
+        {"a byte too many", addByte, "it has 1 bytes too many"},
+        {"a tick left out", skipTick, "keys for tick 6 came where tick 5 was due"},
+        {"a name too long", longName, "a name of 25 bytes is too long"},
+        {"a message out of place", sameSide, "a message of kind 1 out of place"},
+    };
+    ReplayCase replay = goldenCase("both_eat_in_one_tick");
+    for (const Tampering& c : cases) {
+        SCOPED_TRACE(c.what);
+        hostResult = guestResult = MachineResult{};
+        HeadlessLink link = lossyLink();
+        link.tamper = [&](int from, std::string& bytes) {
+            NetMessage m;
+            if (from == 1 && decodeMessage(bytes, m).empty() && m.kind == NetKind::keys &&
+                m.number == 5)
+                c.change(m, bytes);
+        };
+        play(replay, {NetSide::host, {"/Y"}, {{keyEscape}}},
+             {NetSide::guest, {"/Y:localhost"}, {{}}}, link);
+        EXPECT_EQ(hostResult.status, 1);
+        EXPECT_EQ(hostResult.exitMessage,
+                  "vorpelix: refused what the other machine sent: " + c.refusal);
+        EXPECT_EQ(guestResult.status, 1);
+        EXPECT_EQ(guestResult.exitMessage,
+                  "vorpelix: the other machine refused what this one sent");
+        EXPECT_EQ(hostResult.runningScores, scoresFile(replay.magentaScore, replay.cyanScore));
+    }
+}
+
+TEST_F(TwoMachines, ALevelTheReaderRefusesIsNotPlayed) {
+    ReplayCase replay = goldenCase("both_eat_in_one_tick");
+    HeadlessLink link = lossyLink();
+    link.tamper = [](int from, std::string& bytes) {
+        NetMessage m;
+        if (from == 0 && decodeMessage(bytes, m).empty() && m.kind == NetKind::round) {
+            m.levelBytes = m.levelBytes.substr(0, 100); // four rows and a bit
+            bytes = encodeMessage(m);
+        }
+    };
+    play(replay, {NetSide::host, {"/Y"}, {}}, {NetSide::guest, {"/Y:localhost"}, {}}, link);
+    EXPECT_EQ(guestResult.status, 1);
+    EXPECT_NE(
+        guestResult.exitMessage.find("vorpelix: refused what the other machine sent: a level: "),
+        std::string::npos)
+        << guestResult.exitMessage;
+    EXPECT_EQ(hostResult.exitMessage, "vorpelix: the other machine refused what this one sent");
+    EXPECT_TRUE(guestResult.roundTicks.empty());
+}
+
+TEST_F(TwoMachines, AMachineThatFallsSilentMidRoundEndsTheOtherWithItsFilesAsBefore) {
+    ReplayCase replay = goldenCase("worm_through_the_hole");
+    Player guestPlayer{NetSide::guest, {"/Y:localhost"}, {}, 40};
+    play(replay, {NetSide::host, {"/Y"}, {}}, guestPlayer, lossyLink());
+    EXPECT_EQ(hostResult.status, 1);
+    EXPECT_EQ(hostResult.exitMessage,
+              "vorpelix: the other player is gone: no word from it for 5 seconds");
+    EXPECT_TRUE(hostResult.roundTicks.empty()) << hostResult.roundTicks[0];
+    EXPECT_EQ(hostResult.runningScores, scoresFile(replay.magentaScore, replay.cyanScore));
+    EXPECT_EQ(hostResult.table, tableFile(replay.table));
+}
+
+TEST_F(TwoMachines, EscOnOneMachineEndsBothAndTheOtherSaysWhy) {
+    ReplayCase replay = goldenCase("both_die_at_once"); // ESC in the second round's tick 3
+    play(replay, {NetSide::host, {"/Y"}, {{keyEnter}}},
+         {NetSide::guest, {"/Y:localhost"}, {{keyEnter}}}, lossyLink());
+    EXPECT_EQ(hostResult.status, 0) << hostResult.exitMessage;
+    EXPECT_EQ(guestResult.status, 0) << guestResult.exitMessage;
+    EXPECT_TRUE(
+        hasLine(guestResult.warnings, "vorpelix: the other player pressed ESC: the game ends"));
+    EXPECT_EQ(hostResult.runningScores, scoresFile(0, 0));
+    EXPECT_EQ(guestResult.runningScores, scoresFile(0, 0));
+}
+} // namespace
