@@ -12,6 +12,8 @@ import sys
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+# The helpers shared with the tools: the headless twin, pictures, files and the programs' facts.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 
 from display import Display
 from failures import check, log
