@@ -253,7 +253,10 @@ bool connectPeer(Game& game) {
         }
         pump(game, pumpSeconds);
     }
-    pump(game, 0); // gone: says why
+    if (linkState() == LinkState::gone)
+        failProgram("vorpelix: cannot " +
+                    (isHost(game) ? "wait on UDP port " + port : "join " + s.peerAddress) + ": " +
+                    linkGoneReason());
     printWarning("vorpelix: playing with " + linkPeerName());
     NetMessage hello;
     hello.side = s.networkSide;

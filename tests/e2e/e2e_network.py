@@ -2,7 +2,8 @@
 """Network play between two real programs on 127.0.0.1, each in a window on a display of its
 own: the title, a round steered by keys in both windows, both round ends with each player's name
 typed in their own window, ESC in one window ending both, and the files of both folders; then the
-joining program killed mid-round, which ends the other with its reason and its files as before.
+joining program killed mid-round, which ends the other with its reason and its files as before;
+a third program that tries to join a game already on, refused while the two play on.
 
     e2e_network.py --build BUILD
 """
@@ -142,10 +143,33 @@ def the_other_program_killed_mid_round(run):
     check(folder_files(host_folder) == before, "the host's files changed")
 
 
+def a_second_player_is_refused(run):
+    host, host_folder, guest, guest_folder = start_pair(run, (12, 7), ZERO_TABLE)
+    host.wait_screen(round_on_screen, "round screen with both heads")
+    third_folder = run.game_folder(files={"vorpelix.scr": scores_file(1, 2),
+                                          "vorpelix.top": table_file(ZERO_TABLE)})
+    before = folder_files(third_folder)
+    log("start a third vorpelix /Y:127.0.0.1 on a display of its own")
+    third = Program(second_display(run), "vorpelix", ["/Y:127.0.0.1"], third_folder, None)
+    wait_stderr(host, "vorpelix: refused a second player from 127.0.0.1:")
+    wait_stderr(third, "vorpelix: the other player is gone: it has another player already\n")
+    deadline = time.monotonic() + 20
+    while third.process.poll() is None and time.monotonic() < deadline:
+        third.run.display.xdotool("mousemove", "318", "198", "click", "1", check_status=False)
+        time.sleep(0.5)
+    check(third.wait_exit(timeout=5) == 1, f"the third program's status: {third.stderr()!r}")
+    check(folder_files(third_folder) == before, "the third program's files changed")
+    # The two go on playing: ESC in the joining window ends both.
+    check(host.process.poll() is None and guest.process.poll() is None, "the game ended")
+    guest.keys("Escape")
+    check(guest.wait_exit() == 0, f"the joining program's status: {guest.stderr()!r}")
+    check(host.wait_exit() == 0, f"the host's status: {host.stderr()!r}")
+
+
 if __name__ == "__main__":
     run = Run("e2e_network", __doc__)
     try:
-        run.main([a_round_on_two_machines, the_other_program_killed_mid_round])
+        run.main([a_round_on_two_machines, the_other_program_killed_mid_round, a_second_player_is_refused])
     finally:
         for display in getattr(run, "displays", []):
             display.stop()
