@@ -1,5 +1,6 @@
 // The computer as a player: the /T option, whose worms it steers, its choices, the demonstration
 // and its results at the round end.
+#include "command_line_read.h"
 #include "computer.h"
 #include "game_support.h"
 #include "highScores.h"
@@ -59,13 +60,10 @@ TEST(CommandLine, TheComputerOption) {
         {{"/T:2", "/V:2", "/N:5"}, true, false, false, 0, false},
     };
     for (const auto& c : cases) {
-        std::string label;
-        for (const auto& a : c.arguments) label += a + " ";
-        headlessReset(startWith(c.arguments));
         Game game;
-        bool understood = readCommandLine(game);
+        const auto [understood, console, label] = readArguments(c.arguments, game);
         EXPECT_EQ(understood, !c.help) << label;
-        EXPECT_EQ(headlessConsole().find("Komentorivi: VORPELIX [/K:nimi] [/N:n] [/A]\n") !=
+        EXPECT_EQ(console.find("Komentorivi: VORPELIX [/K:nimi] [/N:n] [/A]\n") !=
                       std::string::npos,
                   !understood)
             << label << ": the help text";

@@ -1,5 +1,6 @@
 // Network play: the /Y option, the messages' reader, and two machines in this process playing
 // golden replays' keys over an in-memory link with delay and loss, faults included.
+#include "command_line_read.h"
 #include "game_support.h"
 #include "highScores.h"
 #include "replay.h"
@@ -41,18 +42,13 @@ TEST(CommandLine, TheNetworkOption) {
         {{"/Y", "/T:1"}, true, NetSide::host, "", 0},
         {{"/Y", "/N:5"}, true, NetSide::host, "", 0}, // as a /N: without a value outweighs /A
     };
+    Game unknown;
+    const std::string help = readArguments({"/Q"}, unknown).console;
     for (const auto& c : cases) {
-        std::string label;
-        for (const auto& a : c.arguments) label += a + " ";
-        headlessReset(startWith(c.arguments));
         Game game;
-        bool understood = readCommandLine(game);
+        const auto [understood, console, label] = readArguments(c.arguments, game);
         EXPECT_EQ(understood, !c.help) << label;
-        std::string console = headlessConsole();
-        headlessReset(startWith({"/Q"}));
-        Game unknown;
-        readCommandLine(unknown);
-        EXPECT_EQ(console == headlessConsole(), !understood) << label << ": the help text";
+        EXPECT_EQ(console == help, !understood) << label << ": the help text";
         if (!understood) continue;
         EXPECT_TRUE(game.settings.network) << label;
         EXPECT_EQ(game.settings.networkSide, c.side) << label;
