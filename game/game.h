@@ -71,6 +71,7 @@ struct NetPlay {
     double roundTripSeconds = 0;  // measured by the host before the round
     float plainWaitCount = 0;     // the pace's wait as calibrated, while catching up shortens it
     bool ticking = false;         // while a tick waits for the other machine's keys
+    double lastHeardAt = 0, lastAliveAt = 0; // timerSeconds() of the last message in, alive out
 };
 
 // What the computer remembers of the round for the worm it steers: only what it has seen, and its

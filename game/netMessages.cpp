@@ -100,6 +100,7 @@ void writeFields(Writer& w, const NetMessage& m) {
         w.text(m.name, 1);
         break;
     case NetKind::ready:
+    case NetKind::alive:
         break;
     case NetKind::bye:
         w.unsignedNumber(std::uint8_t(m.reason), 1);
@@ -144,6 +145,7 @@ void readFields(Reader& r, NetMessage& m) {
                 r.problem = "a name holds a control character";
         break;
     case NetKind::ready:
+    case NetKind::alive:
         break;
     case NetKind::bye:
         m.reason = ByeReason(r.ranged(1, 1, 3, "reason"));
@@ -164,7 +166,7 @@ std::string decodeMessage(const std::string& bytes, NetMessage& message) {
     message = NetMessage{};
     if (bytes.empty()) return "an empty message";
     unsigned kind = static_cast<unsigned char>(bytes[0]);
-    if (kind < unsigned(NetKind::hello) || kind > unsigned(NetKind::bye))
+    if (kind < unsigned(NetKind::hello) || kind > unsigned(NetKind::alive))
         return "a message of unknown kind " + std::to_string(kind);
     message.kind = NetKind(kind);
     Reader r{bytes, 1, ""};

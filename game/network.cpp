@@ -9,6 +9,10 @@
 namespace {
 constexpr double pumpSeconds = 0.02; // the longest wait for the link between looks at the keys
 constexpr int roundTripPings = 5;
+// The other machine is gone when no message has come from it for this long, on this machine's
+// clock, whatever the transport thinks; so each machine says something at least every second.
+constexpr double silenceSeconds = 5;
+constexpr double aliveEverySeconds = 1;
 
 bool isHost(const Game& game) {
     return game.settings.networkSide == NetSide::host;
@@ -20,6 +24,16 @@ NetSide otherSide(NetSide side) {
 
 void send(const NetMessage& message) {
     linkSend(encodeMessage(message));
+}
+
+// The clock is the time of day: a span across midnight comes out right too.
+double secondsSince(double then) {
+    double span = timerSeconds() - then;
+    return span < 0 ? span + 24 * 3600 : span;
+}
+
+void startListening(NetPlay& net) {
+    net.lastHeardAt = net.lastAliveAt = timerSeconds();
 }
 
 void sendBye(ByeReason reason, long tick = 0) {
@@ -72,6 +86,8 @@ void take(Game& game, const std::string& bytes) {
     case NetKind::ping:
         message.kind = NetKind::pong;
         return send(message);
+    case NetKind::alive:
+        return;
     case NetKind::bye:
         return endedByPeer(game, message);
     default:
@@ -85,15 +101,26 @@ void take(Game& game, const std::string& bytes) {
 // Takes in what the link brings within `seconds`, and then all that has come besides.
 void pump(Game& game, double seconds) {
     constexpr int messagesAtOnce = 64;
+    NetPlay& net = game.net;
+    if (linkState() == LinkState::connected && secondsSince(net.lastAliveAt) >= aliveEverySeconds) {
+        net.lastAliveAt = timerSeconds();
+        NetMessage alive;
+        alive.kind = NetKind::alive;
+        send(alive);
+    }
     std::string bytes;
     int taken = 0;
     while (taken < messagesAtOnce && linkReceive(taken == 0 ? seconds : 0, bytes)) {
+        net.lastHeardAt = timerSeconds();
         take(game, bytes);
         ++taken;
     }
+    if (taken > 0) return;
     // What came before the end is taken first: the goodbye or answer it may hold counts.
-    if (taken == 0 && linkState() == LinkState::gone)
+    if (linkState() == LinkState::gone)
         failProgram("vorpelix: the other player is gone: " + linkGoneReason());
+    if (linkState() == LinkState::connected && secondsSince(net.lastHeardAt) >= silenceSeconds)
+        failProgram("vorpelix: the other player is gone: no word from it for 5 seconds");
 }
 
 // The next message of the inbox, which must be of `kind`; waits for it.
@@ -232,6 +259,7 @@ std::uint64_t roundStateHash(const Game& game) {
 
 bool connectPeer(Game& game) {
     if (!networkPlay(game)) return true;
+    startListening(game.net);
     if (linkState() == LinkState::connected) return true; // from the first start on
     const Settings& s = game.settings;
     std::string why;
@@ -245,14 +273,22 @@ bool connectPeer(Game& game) {
             ? "vorpelix: waiting for the other player on UDP port " + port + " (ESC gives up)"
             : "vorpelix: joining " + s.peerAddress + " on UDP port " + port + " (ESC gives up)");
     prepareScreen(); // the window, which takes the ESC
+    double joinedAt = timerSeconds();
     while (linkState() == LinkState::waiting) {
         if (pollKey() == keyEscape) {
             linkClose();
             printWarning("vorpelix: gave up waiting for the other player");
             return false;
         }
+        // The host waits as long as its player likes; a machine that is there answers at once.
+        if (!isHost(game) && secondsSince(joinedAt) >= silenceSeconds) {
+            linkClose();
+            failProgram("vorpelix: cannot join " + s.peerAddress +
+                        ": nobody answered within 5 seconds");
+        }
         pump(game, pumpSeconds);
     }
+    startListening(game.net);
     if (linkState() == LinkState::gone)
         failProgram("vorpelix: cannot " +
                     (isHost(game) ? "wait on UDP port " + port : "join " + s.peerAddress) + ": " +

@@ -88,8 +88,8 @@ TEST(NetworkMessages, EveryKindReadsBackAsItWasSent) {
     bye.number = 77;
     NetMessage ping = messageOf(NetKind::ping);
     ping.number = 3;
-    for (const NetMessage& m :
-         {hello, round, keys, check, name, bye, ping, messageOf(NetKind::ready)}) {
+    for (const NetMessage& m : {hello, round, keys, check, name, bye, ping,
+                                messageOf(NetKind::ready), messageOf(NetKind::alive)}) {
         NetMessage back;
         ASSERT_EQ(decodeMessage(encodeMessage(m), back), "") << int(m.kind);
         EXPECT_EQ(encodeMessage(back), encodeMessage(m)) << int(m.kind);
@@ -119,7 +119,7 @@ TEST(NetworkMessages, TheReaderRefusesWhatDoesNotFit) {
     longLevel += std::string(16641, '.');
     const std::pair<std::string, std::string> cases[] = {
         {"", "an empty message"},
-        {"\x0a", "a message of unknown kind 10"},
+        {"\x0b", "a message of unknown kind 11"},
         {std::string(1, '\0'), "a message of unknown kind 0"},
         {good.substr(0, good.size() - 1), "it ends too early"},
         {good + "x", "it has 1 bytes too many"},
@@ -191,6 +191,8 @@ struct MachineResult {
     std::uint64_t stateHash = 0, screenHash = 0;
     std::vector<long> roundTicks;
     int inputDelay = 0;
+    double silentAt = -1, endedAt = -1; // the machine's clock when it fell silent, and at its end
+    double firstRoundEndSeconds = 0;    // how long the first round end took on its clock
 };
 
 // What one player does: the keys of the case for its own worm, and its own keys after rounds.
@@ -199,6 +201,8 @@ struct Player {
     std::vector<std::string> arguments;
     std::vector<std::vector<std::string>> after; // per round
     long vanishAtTick = -1;                      // the program stops there without a word
+    long silentAtTick = -1; // from there the program takes in all that comes and says nothing
+    long afterPolls = 50;   // the round end's looks at the keys before the player answers
 };
 
 bool ownKey(NetSide side, const std::string& key) {
@@ -207,6 +211,16 @@ bool ownKey(NetSide side, const std::string& key) {
 }
 
 struct Vanished {};
+
+// A machine that hangs with its link open: everything that comes is taken, nothing is sent, for
+// up to a minute of its clock.
+[[noreturn]] void fallSilent(MachineResult& result) {
+    result.silentAt = headlessClock();
+    std::string bytes;
+    while (linkState() == LinkState::connected && headlessClock() < result.silentAt + 60)
+        linkReceive(0.02, bytes); // as often as the other machine looks
+    throw Vanished{};
+}
 
 // One start of the game as runGame() plays it, a tick at a time.
 bool playStart(const ReplayRound& keys, const Player& player, MachineResult& result) {
@@ -225,6 +239,7 @@ bool playStart(const ReplayRound& keys, const Player& player, MachineResult& res
             for (const auto& key : at->second)
                 if (ownKey(player.side, key)) headlessKey(key, headlessPollCount());
         if (tick == player.vanishAtTick) throw Vanished{};
+        if (tick == player.silentAtTick) fallSilent(result);
         playTick(game);
         ++tick;
     } while (!game.quit && !roundOver(game) && tick < tickLimit);
@@ -234,8 +249,11 @@ bool playStart(const ReplayRound& keys, const Player& player, MachineResult& res
     result.stateHash = roundStateHash(game);
     size_t round = result.roundTicks.size() - 1;
     if (round < player.after.size())
-        for (const auto& key : player.after[round]) headlessKey(key, headlessPollCount() + 50);
+        for (const auto& key : player.after[round])
+            headlessKey(key, headlessPollCount() + player.afterPolls);
+    double roundEndStart = headlessClock();
     bool next = endRound(game) == AfterRound::NextLevel;
+    if (round == 0) result.firstRoundEndSeconds = headlessClock() - roundEndStart;
     if (!next) leaveNetwork(game);
     return next;
 }
@@ -266,6 +284,7 @@ void playMachine(const ReplayCase& replay, const Player& player, MachineResult& 
     } catch (const Vanished&) {
     } catch (const HeadlessStarved& starved) { result.exitMessage = "starved: " + starved.message; }
     if (result.exitMessage.empty()) result.exitMessage = headlessExitMessage();
+    result.endedAt = headlessClock();
     result.warnings = headlessWarnings();
     result.runningScores = fileText("vorpelix.scr");
     result.table = fileText("vorpelix.top");
@@ -463,6 +482,104 @@ TEST_F(TwoMachines, AMachineThatFallsSilentMidRoundEndsTheOtherWithItsFilesAsBef
     EXPECT_TRUE(hostResult.roundTicks.empty()) << hostResult.roundTicks[0];
     EXPECT_EQ(hostResult.runningScores, scoresFile(replay.magentaScore, replay.cyanScore));
     EXPECT_EQ(hostResult.table, tableFile(replay.table));
+}
+
+// A link without jitter or loss, so that the game clock tells when a message came.
+HeadlessLink steadyLink() {
+    HeadlessLink link;
+    link.delaySeconds = 0.05;
+    link.jitterSeconds = 0;
+    return link;
+}
+
+TEST_F(TwoMachines, FiveSecondsWithoutAWordEndTheGameThoughTheLinkStaysOpen) {
+    ReplayCase replay = goldenCase("worm_through_the_hole");
+    Player guestPlayer{NetSide::guest, {"/Y:localhost"}, {}};
+    guestPlayer.silentAtTick = 40;
+    play(replay, {NetSide::host, {"/Y"}, {}}, guestPlayer, steadyLink());
+    EXPECT_EQ(hostResult.status, 1);
+    EXPECT_EQ(hostResult.exitMessage,
+              "vorpelix: the other player is gone: no word from it for 5 seconds");
+    // Its last message came 0.05 s after it fell silent; the host looks every 0.02 s.
+    double silence = hostResult.endedAt - guestResult.silentAt;
+    EXPECT_GE(silence, 5.049);
+    EXPECT_LE(silence, 5.1);
+    EXPECT_TRUE(hostResult.roundTicks.empty());
+    EXPECT_EQ(hostResult.runningScores, scoresFile(replay.magentaScore, replay.cyanScore));
+    EXPECT_EQ(hostResult.table, tableFile(replay.table));
+}
+
+TEST_F(TwoMachines, APlayerWhoTakesLongAtTheRoundEndIsNotTakenForGone) {
+    ReplayCase replay = goldenCase("both_die_at_once"); // ESC in the second round's tick 3
+    Player guestPlayer{NetSide::guest, {"/Y:localhost"}, {{keyEnter}}};
+    guestPlayer.afterPolls = 600; // some 12 seconds
+    play(replay, {NetSide::host, {"/Y"}, {{keyEnter}}}, guestPlayer, lossyLink());
+    EXPECT_EQ(hostResult.status, 0) << hostResult.exitMessage;
+    EXPECT_EQ(guestResult.status, 0) << guestResult.exitMessage;
+    EXPECT_GT(hostResult.firstRoundEndSeconds, 10) << "the host waited for the other's ENTER";
+    for (const MachineResult* r : {&hostResult, &guestResult})
+        EXPECT_EQ(std::count_if(r->warnings.begin(), r->warnings.end(),
+                                [](const std::string& line) {
+                                    return line.starts_with("vorpelix: the round on ");
+                                }),
+                  2)
+            << "the second round began";
+    EXPECT_TRUE(
+        hasLine(guestResult.warnings, "vorpelix: the other player pressed ESC: the game ends"));
+}
+
+struct JoinCase {
+    const char* what;
+    std::vector<std::string> keys; // of the joining player
+    int status;
+    std::string line; // the last line on the terminal
+    double seconds;   // of the joining machine's clock until it ends
+};
+
+// Nobody waits where the player joins: another machine waits on another port.
+TEST(JoiningNobody, GivesUpAfterFiveSecondsOrAtEsc) {
+    const JoinCase cases[] = {
+        {"nobody answers",
+         {},
+         1,
+         "vorpelix: cannot join localhost: nobody answered within 5 seconds",
+         5},
+        {"ESC", {keyEscape}, 0, "vorpelix: gave up waiting for the other player", 0},
+    };
+    for (const JoinCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder joining, elsewhere;
+        int status = -1;
+        std::string line;
+        double seconds = -1;
+        std::vector<HeadlessMachine> machines(2);
+        machines[0].folder = elsewhere.path().string();
+        machines[0].body = [] {
+            headlessReset();
+            std::string why, bytes;
+            ASSERT_TRUE(linkHost(4000, why)) << why;
+            while (linkState() == LinkState::waiting && headlessClock() < 60)
+                linkReceive(0.02, bytes); // as often as the joining machine looks
+        };
+        machines[1].folder = joining.path().string();
+        machines[1].body = [&] {
+            headlessReset(startWith({"/Y:localhost"}));
+            for (const auto& key : c.keys) headlessKey(key, 0);
+            status = runProgram([] {
+                Game game;
+                if (startUp(game)) connectPeer(game);
+            });
+            seconds = headlessClock();
+            line =
+                headlessExitMessage().empty() ? headlessWarnings().back() : headlessExitMessage();
+        };
+        headlessRunMachines(machines, HeadlessLink{});
+        for (auto& m : machines)
+            if (m.failure) std::rethrow_exception(m.failure);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(line, c.line);
+        EXPECT_NEAR(seconds, c.seconds, 0.05);
+    }
 }
 
 TEST_F(TwoMachines, EscOnOneMachineEndsBothAndTheOtherSaysWhy) {

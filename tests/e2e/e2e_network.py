@@ -3,7 +3,9 @@
 own: the title, a round steered by keys in both windows, both round ends with each player's name
 typed in their own window, ESC in one window ending both, and the files of both folders; then the
 joining program killed mid-round, which ends the other with its reason and its files as before;
-a third program that tries to join a game already on, refused while the two play on.
+a third program that tries to join a game already on, refused while the two play on; joining
+where nobody waits, which gives up after 5 seconds or at ESC, and joining an IPv6 address, which
+this system's network layer cannot reach.
 
     e2e_network.py --build BUILD
 """
@@ -48,6 +50,16 @@ def wait_stderr(program, text, timeout=30):
               f"{program.name} ended with status {program.process.returncode}: {program.stderr()!r}")
         check(time.monotonic() < deadline, f"no {text!r} on stderr within {timeout} s: {program.stderr()!r}")
         time.sleep(0.05)
+
+
+def close_failure_box(program):
+    """A failure's reason also shows in a message box (of a helper process, centred on the
+    window); a click on its OK button closes it. The program's exit status."""
+    deadline = time.monotonic() + 20
+    while program.process.poll() is None and time.monotonic() < deadline:
+        program.run.display.xdotool("mousemove", "318", "198", "click", "1", check_status=False)
+        time.sleep(0.5)
+    return program.wait_exit(timeout=5)
 
 
 def start_pair(run, scores, table):
@@ -131,13 +143,7 @@ def the_other_program_killed_mid_round(run):
     started = time.monotonic()
     wait_stderr(host, "vorpelix: the other player is gone: no word from it for 5 seconds\n", timeout=30)
     log(f"the host found the other gone after {time.monotonic() - started:.1f} s")
-    # The reason is also shown in a message box (of a helper process, centred on the window);
-    # a click on its OK button closes it.
-    deadline = time.monotonic() + 20
-    while host.process.poll() is None and time.monotonic() < deadline:
-        host.run.display.xdotool("mousemove", "318", "198", "click", "1", check_status=False)
-        time.sleep(0.5)
-    status = host.wait_exit(timeout=5)
+    status = close_failure_box(host)
     check(status == 1, f"exit status {status}, not 1")
     check(host.stderr().count("no word from it") == 1, f"one line of reason: {host.stderr()!r}")
     check(folder_files(host_folder) == before, "the host's files changed")
@@ -153,11 +159,7 @@ def a_second_player_is_refused(run):
     third = Program(second_display(run), "vorpelix", ["/Y:127.0.0.1"], third_folder, None)
     wait_stderr(host, "vorpelix: refused a second player from 127.0.0.1:")
     wait_stderr(third, "vorpelix: the other player is gone: it has another player already\n")
-    deadline = time.monotonic() + 20
-    while third.process.poll() is None and time.monotonic() < deadline:
-        third.run.display.xdotool("mousemove", "318", "198", "click", "1", check_status=False)
-        time.sleep(0.5)
-    check(third.wait_exit(timeout=5) == 1, f"the third program's status: {third.stderr()!r}")
+    check(close_failure_box(third) == 1, f"the third program's status: {third.stderr()!r}")
     check(folder_files(third_folder) == before, "the third program's files changed")
     # The two go on playing: ESC in the joining window ends both.
     check(host.process.poll() is None and guest.process.poll() is None, "the game ended")
@@ -166,10 +168,39 @@ def a_second_player_is_refused(run):
     check(host.wait_exit() == 0, f"the host's status: {host.stderr()!r}")
 
 
+def joining_where_nobody_waits(run):
+    folder = run.game_folder(files={"vorpelix.scr": scores_file(3, 4),
+                                    "vorpelix.top": table_file(ZERO_TABLE)})
+    before = folder_files(folder)
+    joining = run.start("vorpelix", ["/Y:127.0.0.1:24025"], folder)
+    wait_stderr(joining, "vorpelix: joining 127.0.0.1 on UDP port 24025 (ESC gives up)\n")
+    started = time.monotonic()
+    wait_stderr(joining, "vorpelix: cannot join 127.0.0.1: nobody answered within 5 seconds\n")
+    log(f"gave up after {time.monotonic() - started:.1f} s")
+    check(close_failure_box(joining) == 1, f"exit status: {joining.stderr()!r}")
+    check(folder_files(folder) == before, "the files changed")
+
+    joining = run.start("vorpelix", ["/Y:127.0.0.1:24025"], folder)
+    wait_stderr(joining, "vorpelix: joining 127.0.0.1 on UDP port 24025 (ESC gives up)\n")
+    joining.wait_window()
+    joining.keys("Escape")
+    check(joining.wait_exit(timeout=4) == 0, f"exit status after ESC: {joining.stderr()!r}")
+    check(joining.stderr().endswith("vorpelix: gave up waiting for the other player\n"),
+          f"the last line after ESC: {joining.stderr()!r}")
+
+    # Debian's ENet 1.3 has IPv4 addresses only.
+    joining = run.start("vorpelix", ["/Y:[::1]"], folder)
+    wait_stderr(joining, "vorpelix: cannot join ::1: the network layer of this system (ENet 1.3) "
+                "reaches IPv4 addresses only\n")
+    check(close_failure_box(joining) == 1, f"exit status: {joining.stderr()!r}")
+    check(folder_files(folder) == before, "the files changed")
+
+
 if __name__ == "__main__":
     run = Run("e2e_network", __doc__)
     try:
-        run.main([a_round_on_two_machines, the_other_program_killed_mid_round, a_second_player_is_refused])
+        run.main([a_round_on_two_machines, the_other_program_killed_mid_round, a_second_player_is_refused,
+                  joining_where_nobody_waits])
     finally:
         for display in getattr(run, "displays", []):
             display.stop()

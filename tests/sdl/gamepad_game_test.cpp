@@ -6,6 +6,7 @@
 #include "sdl_support.h"
 
 #include <future>
+#include <sstream>
 
 namespace {
 // Pixels of a cell that show this colour.
@@ -99,10 +100,22 @@ TEST_F(GamepadGame, TwoPadsPlayARoundThroughTheTableAndEndTheGame) {
 
     ASSERT_EQ(game.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     EXPECT_EQ(game.get(), 0);
-    std::string table = folder.read("vorpelix.top");
-    // Equal totals: the magenta worm enters first, the cyan worm's entry goes above it.
-    EXPECT_EQ(table.substr(0, 42), " 2 " + std::string(11, ' ') + " 0 " + std::string(11, ' ') +
-                                       "ei kukaan\r\n" + " 1 ");
+    // The seed is the clock's, so a worm may have eaten on its way: equal totals put the cyan
+    // worm's entry above the magenta one's (it enters second), otherwise the better goes first.
+    std::istringstream table(folder.read("vorpelix.top"));
+    int firstKind = 0, firstScore = -1, secondKind = 0, secondScore = -1;
+    std::string firstName, secondName;
+    table >> firstKind >> firstScore >> std::ws;
+    std::getline(table, firstName);
+    table >> secondKind >> secondScore >> std::ws;
+    std::getline(table, secondName);
+    EXPECT_EQ(firstName, "ei kukaan\r");
+    EXPECT_EQ(secondName, "ei kukaan\r");
+    ASSERT_EQ(firstKind + secondKind, 3) << "not one entry of each worm at the top";
+    if (firstScore == secondScore)
+        EXPECT_EQ(firstKind, 2) << "on equal totals the cyan worm's entry goes above";
+    else
+        EXPECT_GT(firstScore, secondScore);
     EXPECT_EQ(folder.read("vorpelix.scr"), scoreFileBytes(0, 0));
 }
 } // namespace
