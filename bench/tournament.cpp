@@ -4,6 +4,12 @@
 // alone, the other worm never steered. Every level and seed is played twice, the first player once
 // on each worm. Rounds run in parallel in worker processes (the headless backend is one per
 // process); the figures do not depend on how many.
+// Circling: a round counts when, since the last meal of either worm, food could be had in 3 000
+// ticks. Food can be had when a worm still on its way has a way to it over free cells and living
+// worms' bodies (which move on), gets to the item before it rots at that worm's pace, and finds
+// beyond the food, its body laid along the last of the way, more cells than its length (food at
+// the end of a dead end shorter than the worm is no meal but a death); looked at every 10 ticks,
+// a look standing for the ticks until the next.
 //   tournament [levels folder] [seeds per level] [workers] [only matches whose name holds this]
 //   (defaults: the source tree's levels/, 40, the number of processors, all matches)
 #include "computer.h"
@@ -51,7 +57,9 @@ struct Match {
 };
 
 constexpr long tickLimit = 200'000; // a round still going after this many ticks is cut off
-constexpr long hungerLimit = 3'000; // ticks without either worm eating that count as circling
+// Ticks without either worm eating, in which food could be had, that count as circling.
+constexpr long hungerLimit = 3'000;
+constexpr long reachCheckTicks = 10; // how often it looks whether food can be had
 
 // One round's outcome; `first` is the match's first player, `second` the other.
 struct WormOutcome {
@@ -63,7 +71,7 @@ struct RoundOutcome {
     long ticks = 0;
     bool cutOff = false;
     bool circled = false; // hungerLimit ticks without a meal, with food to be had in them
-    long longestHunger = 0;
+    long longestHunger = 0, longestHungerWithFood = 0;
     WormOutcome first, second;
 };
 
@@ -100,32 +108,58 @@ void pressKeys(const Game& game, const Player& player, const Worm& w, const Worm
     }
 }
 
-// Can a worm still on its way reach any food: the level's food at all, the item before it rots
-// at the worm's pace? Living worms' cells count as passable, since they move on.
+// Cells a head may cross on its way: free ones, food, and living worms' bodies, which move on.
+bool passable(const Game& game, int c) {
+    std::int16_t code = game.playfield.cells[size_t(c)];
+    bool living =
+        (code == MagentaWorm && !game.magenta.dead) || (code == CyanWorm && !game.cyan.dead);
+    return code == Empty || isFood(code) || living;
+}
+
+// The cells a worm can go on to from a food it reached by the way `from` (each cell's cell
+// before, -1 at the head), its body laid along the last of that way; true when they are more than
+// its length, so that eating there is no death.
+bool roomBeyond(const Game& game, int food, const std::vector<int>& from, int length) {
+    std::vector<bool> taken(fieldSize * fieldSize, false);
+    taken[size_t(food)] = true;
+    int laid = 0;
+    for (int c = from[size_t(food)]; c >= 0 && laid < length; c = from[size_t(c)], ++laid)
+        taken[size_t(c)] = true;
+    std::vector<int> queue{food};
+    for (size_t i = 0; i < queue.size() && int(queue.size()) <= length + 1; ++i) {
+        int x = queue[i] % fieldSize, y = queue[i] / fieldSize;
+        for (const auto& d : directions) {
+            int nx = x + d[0], ny = y + d[1], n = ny * fieldSize + nx;
+            if (!inField(nx, ny) || taken[size_t(n)] || !passable(game, n)) continue;
+            taken[size_t(n)] = true;
+            queue.push_back(n);
+        }
+    }
+    return int(queue.size()) > length + 1;
+}
+
+// Can a worm still on its way have any food: reach the level's food, or the item before it rots
+// at the worm's pace, by a shortest way, and find room beyond it to go on?
 bool foodWithinReach(const Game& game) {
     for (const Worm* w : {&game.magenta, &game.cyan}) {
         if (w->dead || w->holeState != crawling) continue;
-        std::vector<int> queue{w->headY * fieldSize + w->headX};
-        std::vector<int> steps(fieldSize * fieldSize, -1);
-        steps[size_t(queue[0])] = 0;
+        int head = w->headY * fieldSize + w->headX;
+        std::vector<int> queue{head};
+        std::vector<int> steps(fieldSize * fieldSize, -1), from(fieldSize * fieldSize, -1);
+        steps[size_t(head)] = 0;
         int item =
             game.item.present ? game.item.currentItemY * fieldSize + game.item.currentItemX : -1;
         for (size_t i = 0; i < queue.size(); ++i) {
             int c = queue[i], x = c % fieldSize, y = c / fieldSize;
-            std::int16_t code = game.playfield.cells[size_t(c)];
-            if (isFood(code) &&
-                (c != item || steps[size_t(c)] * nextStepTicks(*w) < game.item.itemTimer))
+            bool inTime = c != item || steps[size_t(c)] * nextStepTicks(*w) < game.item.itemTimer;
+            if (c != head && isFood(game.playfield.cells[size_t(c)]) && inTime &&
+                roomBeyond(game, c, from, bodyLength(*w)))
                 return true;
             for (const auto& d : directions) {
                 int nx = x + d[0], ny = y + d[1], n = ny * fieldSize + nx;
-                if (!inField(nx, ny) || steps[size_t(n)] >= 0) continue;
-                std::int16_t next = game.playfield.cells[size_t(n)];
-                bool living = (next == MagentaWorm && !game.magenta.dead) ||
-                              (next == CyanWorm && !game.cyan.dead);
-                if (next == Empty || isFood(next) || living) {
-                    steps[size_t(n)] = steps[size_t(c)] + 1;
-                    queue.push_back(n);
-                }
+                if (!inField(nx, ny) || steps[size_t(n)] >= 0 || !passable(game, n)) continue;
+                steps[size_t(n)] = steps[size_t(c)] + 1, from[size_t(n)] = c;
+                queue.push_back(n);
             }
         }
     }
@@ -156,8 +190,8 @@ RoundOutcome playOneRound(const Match& match, const std::array<std::string, fiel
     bool alone = match.second.kind == Kind::Nobody;
     bool holeSeen = false, firstBeforeHole = false, secondBeforeHole = false;
     RoundOutcome outcome;
-    long ticks = 0, lastMeal = 0;
-    bool foodSeen = false;
+    long ticks = 0, lastMeal = 0, hungerWithFood = 0;
+    bool foodNow = false;
     int meals = game.magenta.points + game.cyan.points;
     for (; ticks < tickLimit && !(wormOut(first) && (alone || wormOut(second))); ++ticks) {
         pressKeys(game, match.first, first, second);
@@ -169,15 +203,16 @@ RoundOutcome playOneRound(const Match& match, const std::array<std::string, fiel
         // A worm that dies in the tick in which the hole comes has seen it come.
         firstBeforeHole = firstBeforeHole || (first.dead && !holeSeen);
         secondBeforeHole = secondBeforeHole || (second.dead && !holeSeen);
-        if (game.magenta.points + game.cyan.points != meals) {
-            meals = game.magenta.points + game.cyan.points;
-            lastMeal = ticks, foodSeen = false;
-        }
-        long hunger = ticks - lastMeal;
-        outcome.longestHunger = std::max(outcome.longestHunger, hunger);
-        // Looked at every 100 ticks of a stretch without a meal: was there food to be had?
-        if (hunger % 100 == 0 && !foodSeen) foodSeen = foodWithinReach(game);
-        if (hunger >= hungerLimit && foodSeen) outcome.circled = true;
+        bool meal = game.magenta.points + game.cyan.points != meals;
+        if (meal) meals = game.magenta.points + game.cyan.points, lastMeal = ticks;
+        outcome.longestHunger = std::max(outcome.longestHunger, ticks - lastMeal);
+        // Only the ticks in which food could be had count: a worm shut in where none is, or
+        // with the only item out of its reach, cannot eat. A look stands for the ticks until
+        // the next one.
+        if (ticks % reachCheckTicks == 0) foodNow = foodWithinReach(game);
+        hungerWithFood = meal ? 0 : hungerWithFood + foodNow;
+        outcome.longestHungerWithFood = std::max(outcome.longestHungerWithFood, hungerWithFood);
+        if (hungerWithFood >= hungerLimit) outcome.circled = true;
     }
     outcome.ticks = ticks;
     outcome.cutOff = ticks == tickLimit;
@@ -209,12 +244,14 @@ void reportSide(const std::string& who, const Side& s, long rounds, long decided
 
 void report(const Match& match, const std::vector<RoundOutcome>& outcomes, int index) {
     Side first, second;
-    long rounds = 0, draws = 0, ticks = 0, cutOff = 0, circled = 0, longestHunger = 0;
+    long rounds = 0, draws = 0, ticks = 0, cutOff = 0, circled = 0, longestHunger = 0,
+         longestHungerWithFood = 0;
     bool alone = match.second.kind == Kind::Nobody;
     for (const RoundOutcome& o : outcomes) {
         if (o.match != index) continue;
         ++rounds, ticks += o.ticks, cutOff += o.cutOff, circled += o.circled;
         longestHunger = std::max(longestHunger, o.longestHunger);
+        longestHungerWithFood = std::max(longestHungerWithFood, o.longestHungerWithFood);
         bool draw = o.first.result == o.second.result;
         draws += !alone && draw;
         first.count(o.first, !draw && o.first.result > o.second.result);
@@ -227,9 +264,9 @@ void report(const Match& match, const std::vector<RoundOutcome>& outcomes, int i
     std::printf("\n");
     reportSide(match.first.name(), first, rounds, rounds - draws, alone);
     if (!alone) reportSide(match.second.name(), second, rounds, rounds - draws, false);
-    std::printf("  rounds with %ld ticks in which neither worm ate though food could be had: "
-                "%ld of %ld; longest time without a meal %ld ticks\n",
-                hungerLimit, circled, rounds, longestHunger);
+    std::printf("  rounds with %ld ticks without a meal in which food could be had: %ld of %ld; "
+                "longest time without a meal %ld ticks, %ld of them with food to be had\n",
+                hungerLimit, circled, rounds, longestHunger, longestHungerWithFood);
 }
 
 std::vector<Match> allMatches() {

@@ -78,8 +78,9 @@ struct Plan {
     const LevelOfPlay* level = nullptr;
     bool holeWanted = false;
     bool itemNoticed = true;
-    bool hungry = false;      // it has not eaten for long: the item is worth a fight
-    int* positions = nullptr; // positions weighed so far
+    bool hungry = false;       // it has not eaten for long: the item is worth a fight
+    int* positions = nullptr;  // positions weighed so far
+    int positionCap = INT_MAX; // more than this, and a deeper look is cut short
 };
 
 struct Neighbours {
@@ -253,11 +254,12 @@ struct Spreading {
     }
 };
 
-Land spread(const Sim& sim, const Plan& plan, bool solo) {
-    std::array<int, cellCount> open;
+using Owners = std::array<std::int8_t, cellCount>; // the worm that gets to a cell first, or -1
+
+Land spread(const Sim& sim, const Plan& plan, bool solo, const std::array<int, cellCount>& open,
+            int free, Owners& owner) {
     Land land;
-    land.free = openingKeys(sim, plan, open);
-    std::array<std::int8_t, cellCount> owner;
+    land.free = free;
     owner.fill(-1);
     std::array<std::uint8_t, cellCount> seen{};
     static thread_local Spreading fronts[2];
@@ -319,11 +321,129 @@ Land spread(const Sim& sim, const Plan& plan, bool solo) {
 }
 
 // Room that it cannot leave and that is too small for a worm's length is a trap: the less room,
-// the surer its death. In a corridor a worm uses its room only once.
+// the surer its death. In a corridor a worm uses its room only once. A rough measure, for the
+// other worm.
 int trapped(const Land& land, int w, const SimWorm& worm) {
     // A corridor's cells are passed once: its room is no more than the way to its far end.
     int need = 2 * worm.length() + 12, cells = std::min(land.cells[w], land.depth[w] * 3 / 2);
     return land.escape[w] || cells >= need ? 0 : 100 + 1400 * (need - cells) / need;
+}
+
+// The own worm's way on, tried step by step: how many steps it can go on without dying, up to
+// a few more than twice its length, or until it can follow its own tail. Its own cells and the other
+// worm's free as their tails leave them; the cells it enters stay its own until its tail has
+// passed, one step longer for each growth; food 3 and 4 leave a poop in the cell its tail leaves
+// 7 steps after the meal. A 2-wide corridor lets it turn back, a 1-wide one does not: the way
+// tells them apart where counting cells cannot. The other worm is taken as it lies.
+struct WayOn {
+    static constexpr int nodeBudget = 600; // steps tried for one position
+    static constexpr int margin = 8;       // steps beyond twice its length that count as safe
+    const Sim& sim;
+    const Plan& plan;
+    std::array<int, cellCount> freeFrom; // the first step that may enter the cell
+    std::array<bool, cellCount> ownCell{};
+    std::array<std::int16_t, cellCount> enteredIn{}; // the step that entered it, 0 for none
+    int count = 0, goal = 0, nodes = 0, longest = 0;
+    int first = 0, step = 0;
+    int growth = 0;    // steps in which the tail stayed, so far on this way
+    int poopSteps[64]; // steps whose tail cell gets the poop, on this way
+    int poops = 0;
+    int firstPoop = 0; // the step in which the poop it is already due drops, 0 for none
+
+    WayOn(const Sim& s, const Plan& p, const std::array<int, cellCount>& open, const Owners& owner)
+        : sim(s), plan(p) {
+        const SimWorm& me = sim.worms[own];
+        count = me.count, goal = std::min(2 * count + margin, 80);
+        firstPoop = me.poopDue >= 2 ? me.poopDue - 1 : 0;
+        first = me.nextKey, step = 2 * me.pace();
+        for (int c = 0; c < cellCount; ++c) {
+            int key = open[c];
+            freeFrom[c] = key == -1      ? 0
+                          : key == never ? never
+                          : key < first  ? 1
+                                         : (key - first) / step + 2;
+            // What the other worm gets to first is its, as far as this way knows.
+            if (owner[c] == rival) freeFrom[c] = never;
+            ownCell[c] = sim.cells[c] == me.code;
+        }
+    }
+    int keyOf(int steps) const { return first + (steps - 1) * step; }
+    // The first step from which `c` may be entered on this way.
+    int opensIn(int c) const {
+        if (enteredIn[c]) return enteredIn[c] + count + 1 + growth;
+        return ownCell[c] && freeFrom[c] != never ? freeFrom[c] + growth : freeFrom[c];
+    }
+    bool enterable(int c, int steps) const {
+        int from = opensIn(c);
+        if (from > steps) return false;
+        for (int i = 0; i < poops; ++i)
+            if (from - 1 == poopSteps[i] && from > 0) return false;
+        return !(c == sim.itemCell && keyOf(steps) >= sim.itemCloseKey);
+    }
+    // A head beside a cell that its tail has left can follow the tail for ever, unless a poop is
+    // still to drop on its body.
+    bool followsTail(int head, int steps) const {
+        if (firstPoop > steps) return false;
+        for (int i = 0; i < poops; ++i)
+            if (poopSteps[i] > steps) return false;
+        for (std::int16_t next : neighbours.of[head])
+            if (next >= 0 && (ownCell[next] || enteredIn[next]) && enterable(next, steps + 1))
+                return true;
+        return false;
+    }
+    int onward(int c, int steps) const {
+        int n = 0;
+        for (std::int16_t next : neighbours.of[c]) n += next >= 0 && enterable(next, steps);
+        return n;
+    }
+    // True once the way has gone far enough.
+    bool go(int head, int from, int steps, int points) {
+        longest = std::max(longest, steps);
+        if (steps >= goal || (steps > 0 && followsTail(head, steps))) return true;
+        if (++nodes > nodeBudget) return false;
+        // Straight on first, so that a corridor is used one lane out and the other back; then the
+        // turn with the fewer ways on, as one walks along a wall.
+        int order[4], ways[4], n = 0;
+        int ahead = 2 * head - from;
+        for (std::int16_t next : neighbours.of[head]) {
+            if (next < 0 || !enterable(next, steps + 1)) continue;
+            if (isHole(sim.cells[next])) {
+                if (plan.holeWanted) return longest = goal, true;
+                continue;
+            }
+            int k = n++;
+            order[k] = next, ways[k] = next == ahead ? -1 : onward(next, steps + 2);
+            while (k > 0 && ways[k] < ways[k - 1])
+                std::swap(order[k], order[k - 1]), std::swap(ways[k], ways[k - 1]), --k;
+        }
+        for (int i = 0; i < n; ++i) {
+            int c = order[i];
+            std::int16_t code = sim.cells[c];
+            bool food = isFood(code) && !enteredIn[c];
+            int grew = food && bodyLength(points + 1) > bodyLength(points);
+            const ItemKind* kind = food ? itemKindOf(code) : nullptr;
+            bool poop = kind && kind->poopAfter && poops < 64;
+            enteredIn[c] = std::int16_t(steps + 1);
+            growth += grew;
+            if (poop) poopSteps[poops++] = steps + 1 + kind->poopAfter - 1;
+            bool far = go(c, head, steps + 1, points + food);
+            poops -= poop;
+            growth -= grew;
+            enteredIn[c] = 0;
+            if (far) return true;
+        }
+        return false;
+    }
+};
+
+// How sure a trap the own worm is in: 0 when it has a way on, more the shorter its way.
+int ownTrap(const Sim& sim, const Plan& plan, const std::array<int, cellCount>& open,
+            const Owners& owner) {
+    WayOn way(sim, plan, open, owner);
+    const SimWorm& me = sim.worms[own];
+    int behind = me.head - (me.dy * fieldSize + me.dx);
+    if (way.go(me.head, behind, 0, me.points)) return 0;
+    return 100 + 1400 * (way.goal - way.longest) / way.goal;
 }
 
 // The worth of a position for the own worm, in hundredths of a food of its result.
@@ -336,10 +456,14 @@ int evaluate(const Sim& sim, const Plan& plan) {
     if (other.dead) value += 2500;
     // Hungry, it goes for food that the other worm may get first.
     bool rivalry = plan.level->rivalry && !plan.hungry;
-    Land land = spread(sim, plan, !rivalry);
+    std::array<int, cellCount> open;
+    int free = openingKeys(sim, plan, open);
+    Owners owner;
+    Land land = spread(sim, plan, !rivalry, open, free, owner);
     // A worm in a trap cannot pass the time until a body has gone: only what it reaches without
-    // waiting is within its reach.
-    int trap = plan.level->roomSense ? trapped(land, own, me) : 0;
+    // waiting is within its reach. Where room is plenty, there is no need to try the way on.
+    bool plenty = land.cells[own] >= 4 * me.count + 24;
+    int trap = plan.level->roomSense && !plenty ? ownTrap(sim, plan, open, owner) : 0;
     value += (trap ? land.strictTarget : land.target) - trap;
     // The next item comes on any free cell: the more of them it gets to first, the better.
     value += 150 * (land.reach[own] - land.reach[rival]) / std::max(1, land.free);
@@ -367,8 +491,8 @@ int nextMover(const Sim& sim) {
 int lookAhead(const Sim& sim, const Plan& plan, int decisions, int alpha, int beta) {
     int mover = nextMover(sim);
     if (mover < 0 || decisions <= 0 || !sim.worms[own].crawling) {
-        ++*plan.positions;
-        return evaluate(sim, plan);
+        // Past the cap the look is cut short and its answer not used: no need to weigh.
+        return ++*plan.positions > plan.positionCap ? 0 : evaluate(sim, plan);
     }
     bool maximise = mover == own;
     int best = maximise ? INT_MIN : INT_MAX;
@@ -439,13 +563,17 @@ Choice bestStep(const Sim& sim, const Plan& plan, int decisions) {
 }
 
 // Looks one decision further at a time, while the positions to weigh stay few enough for a
-// decision to take far less than a tick.
+// decision to take far less than a tick: a deeper look that would weigh more than the cap is
+// cut short, and the answer of the look before holds.
 Choice deepening(const Sim& sim, const Plan& plan, int decisions) {
-    constexpr int positionBudget = 20;
-    Choice best;
-    for (int depth = 1; depth <= decisions; ++depth) {
-        best = bestStep(sim, plan, depth);
-        if (*plan.positions * 3 > positionBudget) break;
+    constexpr int positionBudget = 20, positionCap = 16;
+    Choice best = bestStep(sim, plan, 1);
+    Plan deeper = plan;
+    deeper.positionCap = positionCap;
+    for (int depth = 2; depth <= decisions && *plan.positions * 3 <= positionBudget; ++depth) {
+        Choice further = bestStep(sim, deeper, depth);
+        if (*plan.positions > positionCap) break;
+        best = further;
     }
     return best;
 }

@@ -332,9 +332,8 @@ std::vector<std::string> carved(const std::vector<std::array<int, 4>>& free) {
 }
 
 // The worm, 4 cells long, heads up into a wall at (11, 12): left lies a closed room with food
-// 3 steps away, right one without. It goes for the food only where the room is enough for its
-// length (twice it and 12, 20 cells, a corridor counted by the length of its way), or where the
-// other way has no more.
+// 3 steps away, right one without. It goes for the food only where the room lets it go on for
+// long (a corridor 1 wide lasts only as long as its way), or where the other way has no more.
 TEST_F(ComputerChoice, ItGoesForFoodOnlyWhereTheRoomIsEnoughForItsLength) {
     const struct {
         const char* what;
@@ -358,6 +357,36 @@ TEST_F(ComputerChoice, ItGoesForFoodOnlyWhereTheRoomIsEnoughForItsLength) {
         EXPECT_EQ(d.dx, c.dx) << c.what;
         EXPECT_EQ(d.dy, 0) << c.what;
     }
+}
+
+// Where counting cells cannot tell life from death: a corridor 2 wide, with its end shut, lets a
+// worm turn back along its other lane, but not one that weaves across both. The worm, 12 cells
+// long, has just curled down into the corridor beside its own body, which for now shuts the way
+// down to the item.
+TEST_F(ComputerChoice, ItKeepsALaneFreeToTurnBackInANarrowDeadEnd) {
+    std::vector<std::string> rows = {"########################", "########################",
+                                     "........................", "........................",
+                                     "#####################...", "........................",
+                                     "........................", "...############..#######"};
+    lay({rows,
+         {{20, 3},
+          {20, 2},
+          {21, 2},
+          {21, 3},
+          {21, 4},
+          {22, 4},
+          {22, 3},
+          {22, 2},
+          {23, 2},
+          {23, 3},
+          {23, 4},
+          {23, 5}}});
+    placeItemAt(11, 9, 843);
+    int t = 0;
+    for (; t < 3000 && !game.magenta.dead; ++t) playTick(game);
+    EXPECT_FALSE(game.magenta.dead)
+        << "dead in tick " << t << " at " << game.magenta.headX << ", " << game.magenta.headY;
+    EXPECT_GT(game.magenta.points, 26) << "it ate";
 }
 
 // A worm whose way is already up, by a key pressed since its last step, cannot be turned down

@@ -44,6 +44,9 @@ EM_ASYNC_JS(void, waitForInputEvent, (int milliseconds),
 constexpr int padPollMilliseconds = 10;
 EM_JS(void, tellMouseWanted, (bool wanted), { Module.host.useMouse(wanted); });
 EM_JS(void, tellLineTyped, (bool typed), { Module.host.typeLine(typed); });
+// Whether the program holds work that only an abrupt end would keep (the editor's unsaved
+// level), so that the page asks before it drops it.
+EM_JS(void, tellUnsavedWork, (bool unsaved), { Module.host.unsavedWork = unsaved; });
 
 // A typed character the code page can show; the pictures it has at the control codes are no
 // typed characters.
@@ -119,6 +122,7 @@ InputEvent host::nextInput(bool wait) {
         if (!event.key.empty() || event.mouse.button != MouseButton::none || !wait) return event;
         webhost::breakPacing();
         tellLineTyped(input::touchControls().typingLine);
+        tellUnsavedWork(!core::state().kept.name.empty());
         waitForInputEvent(padsConnected ? padPollMilliseconds : -1);
     }
 }

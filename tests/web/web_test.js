@@ -703,7 +703,8 @@ async function failuresCase(browser, origin) {
 
 // A level shared by a link: made and downloaded on the editor's page, played by the game in a
 // browser that has never seen it, kept under a free name where its own is taken, never twice;
-// a .vrx file opened on the editor's page.
+// a .vrx file and a level link opened on the editor's page, which asks first when the level being
+// edited is not saved.
 const linkTo = (origin, page, name, bytes) =>
   `${origin}/${page}#kentta=${name}:${bytes.toString("base64").replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "")}`;
 
@@ -753,17 +754,67 @@ async function shareCase(browser, origin) {
   check(!(await storedFile(game, "2uusiken.vrx")), "no second copy of the same level");
   await game.close();
 
-  // A .vrx file opened on the editor's page: the editor shows it, and it is in the folder.
+  // A .vrx file opened on the editor's page: the editor shows it, and it is in the folder. With
+  // nothing unsaved, nothing is asked.
   const file = path.join(require("os").tmpdir(), `metsä-${process.pid}.vrx`);
   fs.writeFileSync(file, levelBytes);
   const page = await open(context, `${origin}/vorpedit.html`);
+  const asked = [];
+  let answer = null; // what the player answers; null: no question expected
+  page.on("dialog", async (dialog) => {
+    asked.push({ type: dialog.type(), message: dialog.message() });
+    if (answer) await dialog.accept();
+    else await dialog.dismiss();
+  });
   await waitForKeyWait(page, "the editor's first key");
   await Promise.all([page.waitForNavigation(), (await page.$("#share-open")).uploadFile(file)]);
-  fs.rmSync(file);
   await waitForKeyWait(page, "the editor with the opened file");
-  await waitForCanvas(page, "the opened file in the editor", (c) => c.hasTile(...cellPixel(1, 0), tiles.tileFood1)); // (0, 0) has the cursor
+  const shownFood = (c) => c.hasTile(...cellPixel(1, 0), tiles.tileFood1); // (0, 0) has the cursor
+  await waitForCanvas(page, "the opened file in the editor", shownFood);
   const kept = `mets-${process.pid}`.slice(0, 8) + ".vrx";
   check((await storedFile(page, kept) || Buffer.alloc(0)).equals(levelBytes), `the opened file kept as ${kept}`);
+  check(asked.length === 0, `nothing asked with nothing unsaved: ${JSON.stringify(asked)}`);
+
+  // A level not yet saved: a reload, a file opened and a level link opened on the page each ask
+  // first; the answer "no" keeps the level on the screen and the page as it was.
+  await press(page, "ArrowRight");
+  await press(page, "ArrowRight");
+  await press(page, "2"); // food 2 at (2, 0)
+  await press(page, "ArrowDown");
+  const shownFood2 = (c) => c.hasTile(...cellPixel(2, 0), tiles.tileFood2);
+  await waitForCanvas(page, "the unsaved food 2", shownFood2);
+  await waitForKeyWait(page, "the editor after the keys");
+  await sleep(300); // the cursor's last move drawn
+  const painted = await readCanvas(page);
+  await page.evaluate(() => { window.samePage = true; });
+  const stillThere = async (what) => {
+    await sleep(500);
+    check(await page.evaluate(() => window.samePage === true && location.hash === ""), `${what}: the page stays`);
+    check((await readCanvas(page)).differences(painted.rgb) === 0, `${what}: the unsaved level stays on the screen`);
+  };
+  page.reload().catch(() => {}); // no navigation follows the answer "no"
+  for (const end = Date.now() + 5000; asked.length < 1 && Date.now() < end;) await sleep(50);
+  check(asked.length === 1 && asked[0].type === "beforeunload", `a reload asks: ${JSON.stringify(asked)}`);
+  await stillThere("a reload answered no");
+  await (await page.$("#share-open")).uploadFile(file);
+  for (const end = Date.now() + 5000; asked.length < 2 && Date.now() < end;) await sleep(50);
+  check(asked.length === 2 && asked[1].type === "confirm" && asked[1].message.includes(path.basename(file)) &&
+        /ei ole tallennettu/.test(asked[1].message), `opening a file asks, naming it: ${JSON.stringify(asked[1])}`);
+  await stillThere("a file answered no");
+  const linked = linkTo(origin, "vorpedit.html", "linkilta", levelBytes);
+  await page.evaluate((hash) => { location.hash = hash; }, new URL(linked).hash);
+  for (const end = Date.now() + 5000; asked.length < 3 && Date.now() < end;) await sleep(50);
+  check(asked.length === 3 && asked[2].type === "confirm" && asked[2].message.includes("linkilta.vrx"),
+        `opening a level link asks: ${JSON.stringify(asked[2])}`);
+  await stillThere("a link answered no");
+  // The answer "yes" opens the level, once, without another question on the way.
+  answer = "yes";
+  await page.evaluate((hash) => { location.hash = hash; }, new URL(linked).hash);
+  await waitFor(page, "the editor started again with the linked level", () => !window.samePage && Module.host.waitingForKey);
+  await waitForCanvas(page, "the linked level in the editor", (c) => shownFood(c) && !shownFood2(c));
+  check(asked.length === 4, `one question for the link answered yes: ${JSON.stringify(asked)}`);
+  check((await storedFile(page, "linkilta.vrx") || Buffer.alloc(0)).equals(levelBytes), "the linked level kept as linkilta.vrx");
+  fs.rmSync(file);
   await context.close();
 }
 

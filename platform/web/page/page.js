@@ -430,6 +430,17 @@ var Module = (function () {
     again.focus();
   };
 
+  // Work that only an abrupt end would keep (the editor's unsaved level, input.cpp) is not lost
+  // to a reload, a closed tab or a link followed without the browser asking first. A page that
+  // has asked already (share.js) sets host.leaving.
+  host.unsavedWork = false;
+  host.leaving = false;
+  window.addEventListener("beforeunload", (event) => {
+    if (!host.unsavedWork || host.ended || host.leaving) return;
+    event.preventDefault();
+    event.returnValue = "";
+  });
+
   // A page that cannot start the program says why, in place of the program's end.
   host.fail = function (message) {
     host.ended = { status: 1, message };

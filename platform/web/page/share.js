@@ -132,11 +132,31 @@
     // A file opened is opened by its link: the editor starts again with it, kept in the folder.
     document.getElementById("share-open").addEventListener("change", async (event) => {
       const file = event.target.files[0];
+      event.target.value = ""; // the same file may be chosen again
       if (!file) return;
       const bytes = new Uint8Array(await file.arrayBuffer());
-      location.replace(`${location.pathname}${location.search}#${levelKey}=${plainName(file.name)}:${base64url(bytes)}`);
-      location.reload();
+      openLinked(`#${levelKey}=${plainName(file.name)}:${base64url(bytes)}`, file.name);
     });
+    // A level link opened on this page changes only the address's fragment: the editor starts
+    // again with its level, as it does for a link opened anew.
+    window.addEventListener("hashchange", () => {
+      const level = linkedLevel();
+      if (level) openLinked(location.hash, level.name + ".vrx");
+    });
+  }
+
+  // The editor starts again with the level of the fragment `hash`; a level not yet saved is
+  // dropped only when the player says so.
+  function openLinked(hash, fileName) {
+    const address = location.pathname + location.search;
+    if (host.unsavedWork && !host.ended &&
+        !confirm(`Muokattavaa kenttää ei ole tallennettu: sen muutokset katoavat, jos ${fileName} avataan. Avataanko silti?`)) {
+      history.replaceState(null, "", address); // the level stays unopened, the address as it was
+      return;
+    }
+    host.leaving = true;
+    history.replaceState(null, "", address + hash);
+    location.reload();
   }
 
   // Called before the program starts: the linked level goes among the files the program adds to
