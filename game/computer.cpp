@@ -34,7 +34,7 @@ const LevelOfPlay levelsOfPlay[fullStrength + 1] = {
     {},
     {1, 0, 16, 25, false, false, false, true, 99}, // 1: towards the item it sees, late
     {1, 0, 8, 18, false, true, false, false, 0},
-    {1, 0, 10, 22, true, true, false, false, 0},
+    {1, 0, 10, 26, true, true, false, false, 0},
     {2, 3, 6, 12, true, true, true, false, 2},
     {4, 6, 0, 0, true, true, true, false, 3}, // 5: full strength
 };
