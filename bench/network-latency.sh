@@ -4,10 +4,21 @@
 # 50 ms +- 10 ms (vde_switch and wirefilter, since the kernel may lack netem) and loses 2 % of the
 # UDP packets each way (nftables), then over a plain link, side by side. Prints for each machine
 # the ticks' lengths over the nominal 9 ms, the input delay chosen and the round trip measured,
-# and how long each key press took to count on the other machine against input delay + 1 tick.
+# and how long after each key press the other machine had drawn the tick in which it counts,
+# against input delay + 1 tick.
 # Needs root, iproute2, vde-switch, vde-wirefilter, nftables, Xvfb; everything it makes is
 # removed at the end.
 #   bench/network-latency.sh [BUILD] [TICKS]     (default build, 3000)
+#
+# One run (2027-01-01, 3000 ticks, both programs and the link on one 15-core machine that other
+# builds shared; a press every 50 ticks on each machine, 60 each):
+#   link  machine median  p90     max  delay  trip     own    other  limit  in time
+#   slow  host    1.0029  1.0086  1.43     9  112.8ms  81.3ms 80.0ms 90ms   100% of 60
+#   slow  guest   1.0031  1.0083  1.38     9           81.4ms 79.9ms 90ms   100% of 60
+#   plain host    1.0023  1.0064  1.25     3    0.7ms  27.1ms 25.6ms 36ms   100% of 60
+#   plain guest   1.0012  1.0041  1.24     3           27.1ms 26.3ms 36ms   100% of 60
+# (the slowest press on the other screen: 83.6 ms and 89.7 ms over the slow link, the second
+# in the first 64 ticks, before the machines were in step.)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -30,7 +41,8 @@ stopAll() {
         fi
     done
 }
-trap 'stopAll; rm -rf "$work"' EXIT
+# With KEEP=folder, the machines' logs are kept there.
+trap 'stopAll; [ -n "${KEEP:-}" ] && cp -r "$work/slow" "$work/plain" "$KEEP/" 2>/dev/null; rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM
 
 # host 10.26.0.1 <-> wire <-> guest 10.26.0.2; with `slow`, the wire is a hub and a wirefilter.
@@ -113,37 +125,46 @@ work = sys.argv[1]
 NOMINAL = 9.0  # ms of a tick at /N:100
 
 def read(path):
-    ticks, presses, figures = [], [], {}
+    starts, drawn, presses, figures = [], [], [], {}
     for line in open(path):
         w = line.split()
         if w[0] == "tick":
-            ticks.append(int(w[2]))
+            starts.append(int(w[2]))
+            drawn.append(int(w[3]))
         elif w[0] == "press":
             presses.append((int(w[1]), int(w[2]), int(w[3])))
         else:
             figures[w[0]] = float(w[1])
-    return ticks, presses, figures
+    return starts, drawn, presses, figures
 
 print(f"{'link':6} {'machine':8} {'ticks':>6} {'median':>8} {'p90':>8} {'max':>8} {'>2% long':>9} "
-      f"{'delay':>6} {'trip':>7} {'presses':>8} {'key median':>11} {'key max':>8} {'limit':>7} {'in time':>8}")
+      f"{'delay':>6} {'trip':>7} {'presses':>8} {'own':>7} {'other':>7} {'other max':>10} "
+      f"{'limit':>6} {'in time':>8}")
 for link in ("slow", "plain"):
     machines = {m: read(f"{work}/{link}/{m}.log") for m in ("host", "guest")}
     for me, other in (("host", "guest"), ("guest", "host")):
-        ticks, presses, figures = machines[me]
-        lengths = [(b - a) / 1e6 for a, b in zip(ticks[1:], ticks[2:])]  # from tick 1 on
+        starts, drawn, presses, figures = machines[me]
+        lengths = [(b - a) / 1e6 for a, b in zip(starts[1:], starts[2:])]  # from tick 1 on
         ratios = sorted(x / NOMINAL for x in lengths)
         long_share = sum(r > 1.02 for r in ratios) / len(ratios)
         delay = int(figures["delay"])
-        other_ticks = machines[other][0]
-        # A press counts in tick `counts` of the other machine: shown when that tick has ended.
-        waits = [(other_ticks[c + 1] - at) / 1e6 for _, c, at in presses if c + 1 < len(other_ticks)]
+        other_drawn = machines[other][1]
+        # A press counts in tick `counts`: it shows on a screen once that tick is drawn there.
+        shown = [(drawn[c] - at, other_drawn[c] - at) for _, c, at in presses
+                 if c < len(drawn) and c < len(other_drawn)]
+        own = [o / 1e6 for o, _ in shown]
+        waits = [x / 1e6 for _, x in shown]
         limit = (delay + 1) * NOMINAL
         trip = figures["roundtrip"] * 1000 if me == "host" else float("nan")
         print(f"{link:6} {me:8} {len(lengths):6d} {statistics.median(ratios):8.4f} "
               f"{ratios[int(0.9 * (len(ratios) - 1))]:8.4f} {ratios[-1]:8.2f} {long_share:9.2%} "
-              f"{delay:6d} {trip:6.1f}ms {len(waits):8d} {statistics.median(waits):9.1f}ms "
-              f"{max(waits):6.1f}ms {limit:5.0f}ms {sum(w <= limit for w in waits) / len(waits):8.0%}")
+              f"{delay:6d} {trip:5.1f}ms {len(waits):8d} {statistics.median(own):5.1f}ms "
+              f"{statistics.median(waits):5.1f}ms {max(waits):8.1f}ms {limit:4.0f}ms "
+              f"{sum(w <= limit for w in waits) / len(waits):8.0%}")
 print("median, p90, max: a tick's length over the nominal 9 ms (ticks from the second on); "
-      "key: from a press on this machine to the end of the tick in which it counts on the other; "
-      "in time: the share of the presses within the limit, input delay + 1 tick")
+      "trip: the longest of the host's 16 round trips before the round; own, other: the median "
+      "time from a press on this machine to the drawing of the tick in which it counts, on this "
+      "machine and on the other (the window shows a drawn picture at its next frame, 1/60 s at "
+      "most later, on both alike); in time: the share of this machine's presses drawn on the "
+      "other within the limit, input delay + 1 tick")
 EOF

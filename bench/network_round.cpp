@@ -1,6 +1,7 @@
 // One machine of a network round on the SDL host, for bench/network-latency.sh: joins or waits as
 // the game does, plays a fixed number of ticks at /N:100, presses one of its worm's keys every 50
-// ticks (a real key press through SDL's event queue), and writes when every tick began, and each
+// ticks (a real key press through SDL's event queue), and writes when every tick began and when
+// its picture was drawn (the tick's end less its pace wait: the tick draws, then waits), and each
 // press with the tick at which it counts, as steady-clock nanoseconds (shared by all processes of
 // the machine, whatever their network namespace).
 //   network_round /Y|/Y:ADDRESS TICKS OUTPUT   (in a game folder; the host's holds a level)
@@ -16,6 +17,7 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
+constexpr long long passNanoseconds = 200; // the host's fixed time for a pass of a pace wait
 
 long long now() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
@@ -57,7 +59,7 @@ int main(int argc, char** argv) {
     char speed[] = "/N:100", silent[] = "/A";
     char* arguments[] = {argv[0], argv[1], speed, silent};
     platformStart(4, arguments, "vorpelix");
-    std::vector<long long> starts;
+    std::vector<long long> starts, waits;
     std::vector<Press> presses;
     Game game;
     int status = runProgram([&] {
@@ -78,15 +80,20 @@ int main(int argc, char** argv) {
                 presses.push_back({tick, tick + game.net.lockstep.inputDelay, now()});
             }
             starts.push_back(now());
-            playTick(game);
+            playTick(game); // with no sound (/A) every tick ends with its pace wait
+            waits.push_back(std::int64_t(game.waitCount) * passNanoseconds);
         }
         starts.push_back(now());
+        // The other machine may have a few ticks left, with all the keys it needs: the link
+        // stays open for them, since a link closed mid-round ends the game there.
+        SDL_Delay(500);
         leaveNetwork(game);
     });
     std::ofstream out(output);
     out << "delay " << game.net.lockstep.inputDelay << "\n";
     out << "roundtrip " << game.net.roundTripSeconds << "\n";
-    for (std::size_t i = 0; i < starts.size(); ++i) out << "tick " << i << " " << starts[i] << "\n";
+    for (std::size_t i = 0; i + 1 < starts.size(); ++i)
+        out << "tick " << i << " " << starts[i] << " " << starts[i + 1] - waits[i] << "\n";
     for (const Press& p : presses)
         out << "press " << p.tick << " " << p.countsAt << " " << p.at << "\n";
     return status;

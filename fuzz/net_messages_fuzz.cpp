@@ -29,9 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             levelRowsProblem(level);
     }
     Lockstep lockstep;
-    startLockstep(lockstep, message.inputDelay);
-    std::string taken = takePeerMessage(lockstep, message);
+    startLockstep(lockstep, message.inputDelay, message.roundTag);
+    std::string taken = takePeerMessage(lockstep, message, 0);
     if (message.kind == NetKind::keys && taken.empty())
         require(message.number == 0 && peerKeysArrived(lockstep, 0), "only the due tick is taken");
+    if (message.kind == NetKind::recent && taken.empty())
+        for (std::size_t i = 0; i < message.recentKeys.size(); ++i)
+            require(peerKeysArrived(lockstep, long(message.number + i)) &&
+                        peerKeys(lockstep, long(message.number + i)) == message.recentKeys[i],
+                    "the copies' keys are taken as they came");
+    if (message.kind == NetKind::recent)
+        require(lockstep.peer.size() <= lockstep.own.size() + std::size_t(lockstep.inputDelay) + 1,
+                "no copy beyond what the other machine could have stamped");
     return 0;
 }

@@ -67,10 +67,13 @@ struct Settings {
 // The round as two machines play it together.
 struct NetPlay {
     Lockstep lockstep;
-    std::deque<NetMessage> inbox; // messages that wait for the part of the game that takes them
-    double roundTripSeconds = 0;  // measured by the host before the round
-    float plainWaitCount = 0;     // the pace's wait as calibrated, while catching up shortens it
-    bool ticking = false;         // while a tick waits for the other machine's keys
+    std::deque<NetMessage> inbox;   // messages that wait for the part of the game that takes them
+    double roundTripSeconds = 0;    // measured by the host before the round: the longest of ...
+    std::vector<double> roundTrips; // ... these, the answers to its pings so far
+    double pingsSince = -1;         // timerSeconds() when the pings began, while they go on
+    float plainWaitCount = 0;       // the pace's wait as calibrated, while catching up shortens it
+    double hurrySeconds = 0;        // of a lag behind the other machine, still to make good
+    bool ticking = false;           // within a tick: waiting for the other's keys, or the pace
     double lastHeardAt = 0, lastAliveAt = 0; // timerSeconds() of the last message in, alive out
 };
 
@@ -201,6 +204,8 @@ struct BothKeys {
     TickKeys magenta{}, cyan{};
 };
 BothKeys exchangeTickKeys(Game& game);
+// The tick's pace wait, in pieces with looks at the link between them.
+void paceWaitWatchingPeer(Game& game);
 void steerOverNetwork(Game& game);
 void checkRoundEnd(Game& game); // both machines end the round in the same state
 std::uint64_t roundStateHash(const Game& game);

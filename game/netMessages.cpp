@@ -102,6 +102,14 @@ void writeFields(Writer& w, const NetMessage& m) {
     case NetKind::ready:
     case NetKind::alive:
         break;
+    case NetKind::recent:
+        w.unsignedNumber(m.roundTag, 4);
+        w.unsignedNumber(std::uint16_t(m.earlyTenthsMs), 2);
+        w.unsignedNumber(m.number, 4);
+        w.unsignedNumber(m.recentKeys.size(), 1);
+        for (const TickKeys& keys : m.recentKeys)
+            for (NetDirection d : keys) w.unsignedNumber(std::uint8_t(d), 1);
+        break;
     case NetKind::bye:
         w.unsignedNumber(std::uint8_t(m.reason), 1);
         w.unsignedNumber(m.number, 4);
@@ -147,6 +155,15 @@ void readFields(Reader& r, NetMessage& m) {
     case NetKind::ready:
     case NetKind::alive:
         break;
+    case NetKind::recent: {
+        m.roundTag = std::uint32_t(r.unsignedNumber(4));
+        m.earlyTenthsMs = std::int16_t(r.unsignedNumber(2));
+        m.number = std::uint32_t(r.ranged(4, 0, 0xFFFFFFFFll - recentTicksLimit, "tick"));
+        m.recentKeys.resize(std::size_t(r.ranged(1, 1, recentTicksLimit, "count of ticks")));
+        for (TickKeys& keys : m.recentKeys)
+            for (NetDirection& d : keys) d = NetDirection(r.ranged(1, 0, 4, "key"));
+        break;
+    }
     case NetKind::bye:
         m.reason = ByeReason(r.ranged(1, 1, 3, "reason"));
         m.number = std::uint32_t(r.unsignedNumber(4));
@@ -166,7 +183,7 @@ std::string decodeMessage(const std::string& bytes, NetMessage& message) {
     message = NetMessage{};
     if (bytes.empty()) return "an empty message";
     unsigned kind = static_cast<unsigned char>(bytes[0]);
-    if (kind < unsigned(NetKind::hello) || kind > unsigned(NetKind::alive))
+    if (kind < unsigned(NetKind::hello) || kind > unsigned(NetKind::recent))
         return "a message of unknown kind " + std::to_string(kind);
     message.kind = NetKind(kind);
     Reader r{bytes, 1, ""};

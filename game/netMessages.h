@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr std::uint16_t networkProtocolVersion = 2;
 constexpr int defaultNetworkPort = 24024;
@@ -13,16 +14,17 @@ constexpr std::size_t sentLevelLimit = 16384; // bytes of a level file; a real o
 constexpr std::size_t sentNameLimit = 24;     // as the table keeps a name
 
 enum class NetKind : std::uint8_t {
-    hello = 1,  // the first message of each side: protocol version and which side it is
-    ping = 2,   // the host measures the round trip ...
-    pong = 3,   // ... and the joining machine answers at once
-    round = 4,  // host: what the next round is played with
-    keys = 5,   // one machine's keys that count at a tick
-    check = 6,  // a hash of the round's state as a tick begins
-    name = 7,   // the name typed for one's own worm at the round end
-    ready = 8,  // ENTER at the round end: ready for the next round
-    bye = 9,    // the game ends on this machine, and why
-    alive = 10, // nothing else to say for a second: the machine is still there
+    hello = 1,   // the first message of each side: protocol version and which side it is
+    ping = 2,    // the host measures the round trip ...
+    pong = 3,    // ... and the joining machine answers at once
+    round = 4,   // host: what the next round is played with
+    keys = 5,    // one machine's keys that count at a tick
+    check = 6,   // a hash of the round's state as a tick begins
+    name = 7,    // the name typed for one's own worm at the round end
+    ready = 8,   // ENTER at the round end: ready for the next round
+    bye = 9,     // the game ends on this machine, and why
+    alive = 10,  // nothing else to say for a second: the machine is still there
+    recent = 11, // unreliable: the keys of the last few ticks again, and how early keys come
 };
 
 enum class NetSide : std::uint8_t { host = 1, guest = 2 };
@@ -32,16 +34,20 @@ enum class ByeReason : std::uint8_t { escape = 1, disagreement = 2, refused = 3 
 enum class NetDirection : std::uint8_t { none = 0, up = 1, left = 2, right = 3, down = 4 };
 constexpr int keyReadsPerTick = 4;
 using TickKeys = std::array<NetDirection, keyReadsPerTick>;
+constexpr std::size_t recentTicksLimit = 8; // of a recent message
 
 // One message; only the fields of its kind are sent.
 struct NetMessage {
     NetKind kind = NetKind::hello;
     std::uint16_t version = networkProtocolVersion; // hello
     NetSide side = NetSide::host;                   // hello; name: whose worm
-    std::uint32_t number = 0; // ping, pong: the stamp; keys, check: the tick; bye: the tick
+    std::uint32_t number = 0; // ping, pong: the stamp; keys, check, recent: the (first) tick; bye
     TickKeys keys{};          // keys
-    std::uint64_t hash = 0;   // check
-    double seed = 0;          // round: what the random numbers are seeded with
+    std::vector<TickKeys> recentKeys; // recent: of the ticks from `number` on
+    std::uint32_t roundTag = 0;       // recent: which round
+    std::int16_t earlyTenthsMs = 0;   // recent: how early the other's keys came lately
+    std::uint64_t hash = 0;           // check
+    double seed = 0;                  // round: what the random numbers are seeded with
     std::int16_t speedPercent = 100, inputDelay = 1, magentaScore = 0, cyanScore = 0; // round
     std::string levelBytes;               // round: the level file as the host read it
     std::string name;                     // name

@@ -8,7 +8,8 @@
 
 namespace {
 constexpr double pumpSeconds = 0.02; // the longest wait for the link between looks at the keys
-constexpr int roundTripPings = 5;
+constexpr int roundTripAnswers = 16; // the host's pings before a round
+constexpr double pingEverySeconds = 0.01;
 // The other machine is gone when no message has come from it for this long, on this machine's
 // clock, whatever the transport thinks; so each machine says something at least every second.
 constexpr double silenceSeconds = 5;
@@ -71,6 +72,19 @@ void sendBye(ByeReason reason, long tick = 0) {
     throw ProgramExit{0, ""};
 }
 
+// Pings and their answers go the unreliable way, so that a loss costs a sample rather than
+// adding a resend to it. A ping carries the host's clock in milliseconds: an answer that comes
+// after its measure, or to a ping of another round, is not taken.
+std::uint32_t pingStamp() {
+    return std::uint32_t(std::llround(timerSeconds() * 1000));
+}
+
+void takePong(NetPlay& net, const NetMessage& pong) {
+    if (net.pingsSince < 0) return;
+    double trip = secondsSince(pong.number / 1000.0);
+    if (trip <= secondsSince(net.pingsSince)) net.roundTrips.push_back(trip);
+}
+
 // One message from the other machine: keys and checks go to the lockstep, a ping is answered, a
 // goodbye ends the game; the rest waits in the inbox.
 void take(Game& game, const std::string& bytes) {
@@ -79,13 +93,17 @@ void take(Game& game, const std::string& bytes) {
     switch (message.kind) {
     case NetKind::keys:
     case NetKind::check:
-        if (std::string why = takePeerMessage(game.net.lockstep, message); !why.empty())
+    case NetKind::recent:
+        if (std::string why = takePeerMessage(game.net.lockstep, message, timerSeconds());
+            !why.empty())
             refuse(why);
         if (game.net.lockstep.disagreedAt >= 0) disagree(game.net.lockstep.disagreedAt);
         return;
     case NetKind::ping:
         message.kind = NetKind::pong;
-        return send(message);
+        return linkSendUnreliable(encodeMessage(message));
+    case NetKind::pong:
+        return takePong(game.net, message);
     case NetKind::alive:
         return;
     case NetKind::bye:
@@ -137,25 +155,30 @@ double tickSeconds(const Game& game) {
     return 0.009 / (game.settings.speedPercent / 100.0);
 }
 
+// The longest of a few round trips: the input delay must cover the slow messages too.
 double measureRoundTrip(Game& game) {
-    std::vector<double> trips;
-    for (int i = 0; i < roundTripPings; ++i) {
-        NetMessage ping;
-        ping.kind = NetKind::ping;
-        ping.number = std::uint32_t(i);
-        double sent = timerSeconds();
-        send(ping);
-        NetMessage pong = awaitMessage(game, NetKind::pong);
-        if (pong.number != ping.number) refuse("an answer to a ping that was not sent");
-        trips.push_back(timerSeconds() - sent);
+    NetPlay& net = game.net;
+    net.roundTrips.clear();
+    net.pingsSince = timerSeconds();
+    double lastPing = -1;
+    while (net.roundTrips.size() < std::size_t(roundTripAnswers)) {
+        if (lastPing < 0 || secondsSince(lastPing) >= pingEverySeconds) {
+            lastPing = timerSeconds();
+            NetMessage ping;
+            ping.kind = NetKind::ping;
+            ping.number = pingStamp();
+            linkSendUnreliable(encodeMessage(ping));
+        }
+        pump(game, pingEverySeconds);
     }
-    std::sort(trips.begin(), trips.end());
-    return trips[trips.size() / 2];
+    net.pingsSince = -1;
+    return *std::max_element(net.roundTrips.begin(), net.roundTrips.end());
 }
 
 void startRound(Game& game, double seed, int inputDelay) {
     seedRandom(seed);
-    for (const NetMessage& first : startLockstep(game.net.lockstep, inputDelay)) send(first);
+    for (const NetMessage& first : startLockstep(game.net.lockstep, inputDelay, roundTagOf(seed)))
+        send(first);
     std::string trip =
         isHost(game)
             ? ", round trip " + std::to_string(int(std::lround(game.net.roundTripSeconds * 1000))) +
@@ -185,6 +208,12 @@ void sendRound(Game& game) {
     round.magentaScore = std::int16_t(magenta);
     round.cyanScore = std::int16_t(cyan);
     send(round);
+    // The other machine begins when the round comes, some half a round trip on: so does this one.
+    std::vector<double> trips = game.net.roundTrips;
+    std::nth_element(trips.begin(), trips.begin() + long(trips.size() / 2), trips.end());
+    double oneWay = trips[trips.size() / 2] / 2;
+    for (double sent = timerSeconds(); secondsSince(sent) < oneWay;)
+        pump(game, std::min(pumpSeconds, oneWay));
     startRound(game, round.seed, round.inputDelay);
 }
 
@@ -213,14 +242,23 @@ NetDirection directionOfKey(const std::string& key) {
     return NetDirection::none;
 }
 
-// A machine that has more of the other's keys in hand than the input delay leaves after the
-// network's share is behind the other: it plays its ticks with a shorter wait until both run a
-// tick at the same time, so that a key shows on the other screen after the input delay.
+// A machine whose ticks lag behind the other's makes the lag good over its next few ticks, so
+// that a key shows on the other screen when it does on its own; only the one behind hurries, and
+// the pace of both stays the calibrated one. What the two know of each other is some 30 ticks
+// old: it looks again only when its last hurry shows, else the two would swing to and fro.
 void keepInStep(Game& game, long tick) {
+    constexpr long lookEveryTicks = 64;
+    constexpr double smallestLag = 0.0005; // seconds: what the measure cannot tell from nothing
     NetPlay& net = game.net;
     if (net.plainWaitCount == 0) net.plainWaitCount = game.waitCount;
-    long inHand = long(net.lockstep.peer.size()) - 1 - tick;
-    game.waitCount = inHand > 1 ? net.plainWaitCount * 0.75f : net.plainWaitCount;
+    if (tick % lookEveryTicks == 0) {
+        double lag = secondsBehind(net.lockstep);
+        net.hurrySeconds = lag >= smallestLag ? lag : 0;
+    }
+    double tickLength = tickSeconds(game);
+    double shorter = std::min(net.hurrySeconds, tickLength / 4); // a tick at least 3/4 long
+    net.hurrySeconds -= shorter;
+    game.waitCount = net.plainWaitCount * float(1 - shorter / tickLength);
 }
 
 template <typename Hash> void mix(Hash& hash, std::int64_t value) {
@@ -328,16 +366,38 @@ BothKeys exchangeTickKeys(Game& game) {
         read = directionOfKey(key);
     }
     send(stampOwnKeys(lockstep, mine));
+    linkSendUnreliable(encodeMessage(recentOwnKeys(lockstep)));
     if (tick % checkEveryTicks == 0) send(checkState(lockstep, tick, roundStateHash(game)));
     if (lockstep.disagreedAt >= 0) disagree(lockstep.disagreedAt);
     game.net.ticking = true;
     pump(game, 0); // every tick: the link's acknowledgements go on even when nothing is missing
-    keepInStep(game, tick);
+    double began = timerSeconds();
     while (!peerKeysArrived(lockstep, tick)) pump(game, pumpSeconds);
+    noteTickBegan(lockstep, tick, began);
+    keepInStep(game, tick);
     game.net.ticking = false;
     const TickKeys& own = lockstep.own[std::size_t(tick)];
-    const TickKeys& peer = lockstep.peer[std::size_t(tick)];
+    const TickKeys& peer = peerKeys(lockstep, tick);
     return isHost(game) ? BothKeys{own, peer} : BothKeys{peer, own};
+}
+
+// The other machine's keys are taken within a millisecond of their coming, not only as the next
+// tick begins: how early they came tells which machine is behind. The pieces add up to the
+// calibrated wait; what the looks take is taken off the rest.
+void paceWaitWatchingPeer(Game& game) {
+    constexpr double passSeconds = 200e-9; // the host's time for a pass
+    constexpr double piecePasses = 5000;
+    const double passes = std::floor(std::max(double(game.waitCount), 0.0));
+    const double start = timerSeconds();
+    game.net.ticking = true;
+    // A host whose clock does not move while it counts (the headless twin) waits piece by piece.
+    for (double counted = 0; counted < passes; counted += piecePasses) {
+        double left = std::min(passes - counted, passes - secondsSince(start) / passSeconds);
+        if (left < 1) break;
+        countingLoop(float(std::min(left, piecePasses)));
+        pump(game, 0);
+    }
+    game.net.ticking = false;
 }
 
 void checkRoundEnd(Game& game) {

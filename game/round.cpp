@@ -88,6 +88,8 @@ void playTick(Game& game) {
     if (game.pendingSound != noSound && game.settings.soundEnabled) {
         playMusic(soundEffectText(game.pendingSound));
         game.pendingSound = noSound; // a tick that starts a sound has no pacing wait
+    } else if (networkPlay(game)) {
+        paceWaitWatchingPeer(game);
     } else {
         paceWait(game);
     }

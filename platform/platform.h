@@ -230,6 +230,9 @@ LinkState linkState();
 std::string linkPeerName();   // who is at the other end, as the terminal names it
 std::string linkGoneReason(); // why the link is gone: closed, or silent for 5 seconds
 void linkSend(const std::string& message);
+// Beside the reliable order: a message that may be lost or overtaken, never sent twice; what comes
+// this way is received with the rest.
+void linkSendUnreliable(const std::string& message);
 void linkClose(); // says goodbye to the other machine
 
 // Text helpers (code page 437)

@@ -88,8 +88,14 @@ TEST(NetworkMessages, EveryKindReadsBackAsItWasSent) {
     bye.number = 77;
     NetMessage ping = messageOf(NetKind::ping);
     ping.number = 3;
+    NetMessage recent = messageOf(NetKind::recent);
+    recent.roundTag = 0x89abcdef;
+    recent.earlyTenthsMs = -250;
+    recent.number = 70000;
+    recent.recentKeys.assign(recentTicksLimit, TickKeys{NetDirection::left, NetDirection::none,
+                                                        NetDirection::none, NetDirection::down});
     for (const NetMessage& m : {hello, round, keys, check, name, bye, ping,
-                                messageOf(NetKind::ready), messageOf(NetKind::alive)}) {
+                                messageOf(NetKind::ready), messageOf(NetKind::alive), recent}) {
         NetMessage back;
         ASSERT_EQ(decodeMessage(encodeMessage(m), back), "") << int(m.kind);
         EXPECT_EQ(encodeMessage(back), encodeMessage(m)) << int(m.kind);
@@ -102,6 +108,10 @@ TEST(NetworkMessages, EveryKindReadsBackAsItWasSent) {
     decodeMessage(encodeMessage(keys), back);
     EXPECT_EQ(back.keys, keys.keys);
     EXPECT_EQ(back.number, 123456u);
+    decodeMessage(encodeMessage(recent), back);
+    EXPECT_EQ(back.recentKeys, recent.recentKeys);
+    EXPECT_EQ(back.earlyTenthsMs, -250);
+    EXPECT_EQ(back.roundTag, 0x89abcdefu);
 }
 
 TEST(NetworkMessages, TheReaderRefusesWhatDoesNotFit) {
@@ -117,9 +127,23 @@ TEST(NetworkMessages, TheReaderRefusesWhatDoesNotFit) {
     std::string longLevel = encodeMessage(messageOf(NetKind::round));
     longLevel[17] = '\x01', longLevel[18] = '\x41'; // 16641 bytes said
     longLevel += std::string(16641, '.');
+    NetMessage recent = messageOf(NetKind::recent);
+    recent.recentKeys.resize(2);
+    std::string twoTicks = encodeMessage(recent); // the count of ticks is its byte 11
+    std::string noTick = twoTicks.substr(0, 12), nineTicks = twoTicks;
+    noTick[11] = 0;
+    nineTicks[11] = 9;
+    nineTicks += std::string(28, '\0');
+    std::string lastTick = twoTicks;
+    for (int i = 7; i <= 10; ++i) lastTick[i] = '\xff';
     const std::pair<std::string, std::string> cases[] = {
         {"", "an empty message"},
-        {"\x0b", "a message of unknown kind 11"},
+        {noTick, "count of ticks 0 is out of range"},
+        {nineTicks, "count of ticks 9 is out of range"},
+        {twoTicks.substr(0, twoTicks.size() - 1), "it ends too early"},
+        {twoTicks.substr(0, 16) + "\x07" + twoTicks.substr(17), "key 7 is out of range"},
+        {lastTick, "tick 4294967295 is out of range"},
+        {"\x0c", "a message of unknown kind 12"},
         {std::string(1, '\0'), "a message of unknown kind 0"},
         {good.substr(0, good.size() - 1), "it ends too early"},
         {good + "x", "it has 1 bytes too many"},
@@ -148,34 +172,86 @@ TEST(NetworkMessages, TheReaderRefusesWhatDoesNotFit) {
 
 TEST(Lockstep, KeysComeInTheirOrderAndHashesAreCompared) {
     Lockstep a, b;
-    std::vector<NetMessage> fromA = startLockstep(a, 3), fromB = startLockstep(b, 3);
+    std::vector<NetMessage> fromA = startLockstep(a, 3, 1), fromB = startLockstep(b, 3, 1);
     ASSERT_EQ(fromA.size(), 3u);
-    for (const NetMessage& m : fromA) EXPECT_EQ(takePeerMessage(b, m), "");
+    for (const NetMessage& m : fromA) EXPECT_EQ(takePeerMessage(b, m, 0), "");
     EXPECT_TRUE(peerKeysArrived(b, 2));
     EXPECT_FALSE(peerKeysArrived(b, 3));
     NetMessage pressed = stampOwnKeys(a, {NetDirection::left});
     EXPECT_EQ(pressed.number, 3u) << "keys read now count three ticks on";
     NetMessage skipped = stampOwnKeys(a, {});
-    EXPECT_EQ(takePeerMessage(b, skipped), "keys for tick 4 came where tick 3 was due");
-    EXPECT_EQ(takePeerMessage(b, pressed), "");
-    EXPECT_EQ(b.peer[3][0], NetDirection::left);
-    EXPECT_EQ(takePeerMessage(b, pressed), "keys for tick 3 came where tick 4 was due");
+    EXPECT_EQ(takePeerMessage(b, skipped, 0), "keys for tick 4 came where tick 3 was due");
+    EXPECT_EQ(takePeerMessage(b, pressed, 0), "");
+    EXPECT_EQ(peerKeys(b, 3)[0], NetDirection::left);
+    EXPECT_EQ(takePeerMessage(b, pressed, 0), "keys for tick 3 came where tick 4 was due");
 
-    EXPECT_EQ(takePeerMessage(b, checkState(a, 16, 99)), "");
+    EXPECT_EQ(takePeerMessage(b, checkState(a, 16, 99), 0), "");
     checkState(b, 16, 99);
     EXPECT_EQ(b.disagreedAt, -1);
-    EXPECT_EQ(takePeerMessage(b, checkState(a, 16, 99)), "a check of tick 16 out of order");
+    EXPECT_EQ(takePeerMessage(b, checkState(a, 16, 99), 0), "a check of tick 16 out of order");
     checkState(b, 32, 5);
-    EXPECT_EQ(takePeerMessage(b, checkState(a, 32, 6)), "");
+    EXPECT_EQ(takePeerMessage(b, checkState(a, 32, 6), 0), "");
     EXPECT_EQ(b.disagreedAt, 32);
-    EXPECT_EQ(takePeerMessage(b, messageOf(NetKind::ready)),
+    EXPECT_EQ(takePeerMessage(b, messageOf(NetKind::ready), 0),
               "a message that does not belong in a round");
 }
 
-TEST(Lockstep, TheInputDelayCoversHalfTheRoundTrip) {
-    EXPECT_EQ(inputDelayFor(0, 0.009), 1);
-    EXPECT_EQ(inputDelayFor(0.1, 0.009), 7);   // 50 ms one way: 6 ticks, and one to spare
-    EXPECT_EQ(inputDelayFor(0.1, 0.0045), 13); // at /N:200
+TEST(Lockstep, AnUnreliableCopyCountsFirstAndMustAgreeWithTheReliableOne) {
+    Lockstep a, b;
+    std::vector<NetMessage> fromA = startLockstep(a, 3, 7);
+    startLockstep(b, 3, 7);
+    NetMessage first = stampOwnKeys(a, {NetDirection::up}); // tick 3
+    NetMessage second = stampOwnKeys(a, {NetDirection::down});
+    NetMessage recent = recentOwnKeys(a);
+    EXPECT_EQ(recent.number, 0u);
+    ASSERT_EQ(recent.recentKeys.size(), 5u);
+    // The reliable way still waits to resend tick 0: the copies bring ticks 0 to 4 at once.
+    EXPECT_EQ(takePeerMessage(b, recent, 1.5), "");
+    EXPECT_TRUE(peerKeysArrived(b, 4));
+    EXPECT_EQ(peerKeys(b, 3)[0], NetDirection::up);
+    EXPECT_EQ(peerKeys(b, 4)[0], NetDirection::down);
+    EXPECT_EQ(b.peer[4].knownAt, 1.5);
+    for (const NetMessage& m : fromA) EXPECT_EQ(takePeerMessage(b, m, 2), "");
+    EXPECT_EQ(takePeerMessage(b, first, 2), "") << "the same keys again";
+    EXPECT_EQ(b.peer[3].knownAt, 1.5) << "the first copy counts";
+    second.keys[0] = NetDirection::left;
+    EXPECT_EQ(takePeerMessage(b, second, 2), "two copies of the keys for tick 4 differ");
+
+    Lockstep c;
+    NetMessage early = recentOwnKeys(a);
+    EXPECT_EQ(takePeerMessage(c, early, 0), "") << "before the round began here";
+    EXPECT_FALSE(peerKeysArrived(c, 0));
+    startLockstep(c, 3, 8);
+    EXPECT_EQ(takePeerMessage(c, early, 0), "") << "another round's";
+    EXPECT_FALSE(peerKeysArrived(c, 0));
+    Lockstep d;
+    startLockstep(d, 1, 7); // with a tick of its own stamped: the other's go up to tick 2
+    EXPECT_EQ(takePeerMessage(d, early, 0), "keys for tick 4, further on than any sent");
+}
+
+TEST(Lockstep, TheMachineThatHasTheOthersKeysLaterIsAheadAndTheOtherBehind) {
+    Lockstep host, guest;
+    startLockstep(host, 9, 1);
+    startLockstep(guest, 9, 1);
+    // Ticks of 9 ms, keys 50 ms on their way, the guest's ticks 6 ms after the host's.
+    for (long tick = 0; tick < 40; ++tick) {
+        double hostBegins = 0.009 * tick, guestBegins = hostBegins + 0.006;
+        NetMessage fromHost = recentOwnKeys(host), fromGuest = recentOwnKeys(guest);
+        stampOwnKeys(host, {});
+        stampOwnKeys(guest, {});
+        ASSERT_EQ(takePeerMessage(guest, fromHost, hostBegins + 0.05), "");
+        ASSERT_EQ(takePeerMessage(host, fromGuest, guestBegins + 0.05), "");
+        noteTickBegan(host, tick, std::max(hostBegins, host.peer[std::size_t(tick)].knownAt));
+        noteTickBegan(guest, tick, std::max(guestBegins, guest.peer[std::size_t(tick)].knownAt));
+    }
+    EXPECT_NEAR(secondsBehind(guest), 0.006, 1e-4);
+    EXPECT_EQ(secondsBehind(host), 0);
+}
+
+TEST(Lockstep, TheInputDelayCoversHalfTheRoundTripAndTwoTicksMore) {
+    EXPECT_EQ(inputDelayFor(0, 0.009), 2);
+    EXPECT_EQ(inputDelayFor(0.12, 0.009), 9);   // 60 ms one way: 7 ticks, and two to spare
+    EXPECT_EQ(inputDelayFor(0.12, 0.0045), 16); // at /N:200
     EXPECT_EQ(inputDelayFor(30, 0.009), 60);
 }
 
@@ -193,6 +269,7 @@ struct MachineResult {
     int inputDelay = 0;
     double silentAt = -1, endedAt = -1; // the machine's clock when it fell silent, and at its end
     double firstRoundEndSeconds = 0;    // how long the first round end took on its clock
+    std::vector<double> roundSeconds;   // how long each round's ticks took on its clock
 };
 
 // What one player does: the keys of the case for its own worm, and its own keys after rounds.
@@ -233,6 +310,7 @@ bool playStart(const ReplayRound& keys, const Player& player, MachineResult& res
     for (const auto& key : keys.before) headlessKey(key, headlessPollCount()); // for the title
     result.inputDelay = game.net.lockstep.inputDelay;
     prepareRound(game);
+    double firstTick = headlessClock();
     long tick = 0;
     do {
         if (auto at = keys.atTick.find(tick); at != keys.atTick.end())
@@ -244,6 +322,7 @@ bool playStart(const ReplayRound& keys, const Player& player, MachineResult& res
         ++tick;
     } while (!game.quit && !roundOver(game) && tick < tickLimit);
     if (game.quit) return false;
+    result.roundSeconds.push_back(headlessClock() - firstTick);
     checkRoundEnd(game);
     result.roundTicks.push_back(tick);
     result.stateHash = roundStateHash(game);
@@ -337,6 +416,14 @@ HeadlessLink lossyLink() {
     return link;
 }
 
+// A link without jitter or loss, so that the game clock tells when a message came.
+HeadlessLink steadyLink() {
+    HeadlessLink link;
+    link.delaySeconds = 0.05;
+    link.jitterSeconds = 0;
+    return link;
+}
+
 bool hasLine(const std::vector<std::string>& lines, const std::string& text) {
     return std::find(lines.begin(), lines.end(), text) != lines.end();
 }
@@ -379,6 +466,26 @@ TEST_F(TwoMachines, PlayGoldenReplaysKeysToTheSameEndOverADelayingLossyLink) {
         for (const auto& line : guestResult.warnings)
             EXPECT_EQ(line.find("differ"), std::string::npos) << line;
     }
+}
+
+// The machines of the headless twin take no time for a tick, only for their waits on the link:
+// their clocks tell how long the round waited for the other's keys.
+TEST_F(TwoMachines, ALostMessageIsMadeGoodByTheNextOneWithoutAWaitForItsResend) {
+    ReplayCase replay = goldenCase("worm_through_the_hole");
+    HeadlessLink lossless = steadyLink(), lossy = steadyLink();
+    lossy.lossShare = 0.05;
+    lossy.resendSeconds = 1; // a wait for one resend would stand out
+    std::vector<double> seconds;
+    for (const HeadlessLink& link : {lossless, lossy}) {
+        hostResult = guestResult = MachineResult{};
+        play(replay, {NetSide::host, {"/Y"}, {{keyEscape}}},
+             {NetSide::guest, {"/Y:localhost"}, {{}}}, link);
+        ASSERT_EQ(hostResult.status, 0) << hostResult.exitMessage;
+        ASSERT_EQ(hostResult.roundSeconds.size(), 1u);
+        seconds.push_back(hostResult.roundSeconds[0]);
+    }
+    EXPECT_GT(seconds[0], 0.2) << "the round's waits on the link";
+    EXPECT_LT(seconds[1], seconds[0] + 0.5) << "with 5 % of the messages lost";
 }
 
 TEST_F(TwoMachines, ADifferentSeedOnOneMachineEndsBothNamingTheTick) {
@@ -482,14 +589,6 @@ TEST_F(TwoMachines, AMachineThatFallsSilentMidRoundEndsTheOtherWithItsFilesAsBef
     EXPECT_TRUE(hostResult.roundTicks.empty()) << hostResult.roundTicks[0];
     EXPECT_EQ(hostResult.runningScores, scoresFile(replay.magentaScore, replay.cyanScore));
     EXPECT_EQ(hostResult.table, tableFile(replay.table));
-}
-
-// A link without jitter or loss, so that the game clock tells when a message came.
-HeadlessLink steadyLink() {
-    HeadlessLink link;
-    link.delaySeconds = 0.05;
-    link.jitterSeconds = 0;
-    return link;
 }
 
 TEST_F(TwoMachines, FiveSecondsWithoutAWordEndTheGameThoughTheLinkStaysOpen) {

@@ -81,11 +81,12 @@ constexpr int keyBufferSize = 32;
 // of its own (screen, keys, clock, speaker log, chance) and its own folder as the current one
 // while it runs; one machine runs at a time, and the other has its turn when one waits on the
 // link. The in-memory link keeps the order of messages and delays each by the sender's clock, as
-// a network would: the delay, up to the jitter more, and the resend time for each loss.
+// a network would: the delay, up to the jitter more, and the resend time for each loss; an
+// unreliable message keeps no order, and a loss drops it.
 struct HeadlessLink {
     double delaySeconds = 0.05; // one way
     double jitterSeconds = 0.01;
-    double lossShare = 0; // of the messages, each lost before a resend
+    double lossShare = 0; // of the messages, each lost before a resend (or for good)
     double resendSeconds = 0.2;
     unsigned seed = 1;
     // May change each message on its way; `from` is the machine's number.

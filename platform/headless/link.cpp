@@ -169,7 +169,10 @@ std::string linkGoneReason() {
     return machines->ends[self].goneReason;
 }
 
-void linkSend(const std::string& message) {
+namespace {
+// A reliable message comes after every one before it, each loss costing a resend; an unreliable
+// one may overtake them, and a loss is the end of it.
+void send(const std::string& message, bool reliable) {
     if (!machines || self < 0) return;
     std::lock_guard lock(machines->mutex);
     Machines& m = *machines;
@@ -181,11 +184,26 @@ void linkSend(const std::string& message) {
     std::uniform_real_distribution<double> share(0, 1);
     double arrival =
         headless::clock() + m.link.delaySeconds + m.link.jitterSeconds * share(m.chance);
-    while (m.link.lossShare > 0 && share(m.chance) < m.link.lossShare)
+    while (m.link.lossShare > 0 && share(m.chance) < m.link.lossShare) {
+        if (!reliable) return;
         arrival += m.link.resendSeconds;
-    arrival = std::max(arrival, to.lastArrival); // in order, as the real link delivers
-    to.lastArrival = arrival;
-    to.incoming.push_back({arrival, std::move(bytes)});
+    }
+    if (reliable) {
+        arrival = std::max(arrival, to.lastArrival);
+        to.lastArrival = arrival;
+    }
+    auto later = std::upper_bound(to.incoming.begin(), to.incoming.end(), arrival,
+                                  [](double at, const InFlight& f) { return at < f.arrival; });
+    to.incoming.insert(later, {arrival, std::move(bytes)});
+}
+} // namespace
+
+void linkSend(const std::string& message) {
+    send(message, true);
+}
+
+void linkSendUnreliable(const std::string& message) {
+    send(message, false);
 }
 
 void linkClose() {

@@ -1,4 +1,5 @@
-// The link of network play on the desktop: ENet, reliable and in order, over UDP.
+// The link of network play on the desktop: ENet over UDP, reliable and in order on channel 0,
+// unsequenced on channel 1.
 #include "platform.h"
 
 #include <enet/enet.h>
@@ -9,6 +10,7 @@
 namespace {
 constexpr enet_uint32 closedByPlayer = 1, refusedSecond = 2;
 constexpr enet_uint32 silenceMilliseconds = 5000;
+constexpr std::size_t reliableChannel = 0, unreliableChannel = 1, channels = 2;
 
 struct Link {
     ENetHost* host = nullptr;
@@ -91,7 +93,7 @@ void service(enet_uint32 milliseconds) {
 bool linkHost(int port, std::string& why) {
     if (!start(why)) return false;
     ENetAddress address{ENET_HOST_ANY, enet_uint16(port)};
-    net.host = enet_host_create(&address, 2, 1, 0, 0); // room to refuse a second player
+    net.host = enet_host_create(&address, 2, channels, 0, 0); // room to refuse a second player
     if (!net.host) {
         why = "the port is in use or not allowed";
         return false;
@@ -112,12 +114,12 @@ bool linkJoin(const std::string& name, int port, std::string& why) {
         why = "no IPv4 address is known for that name";
         return false;
     }
-    net.host = enet_host_create(nullptr, 1, 1, 0, 0);
+    net.host = enet_host_create(nullptr, 1, channels, 0, 0);
     if (!net.host) {
         why = "the network layer cannot open a UDP socket";
         return false;
     }
-    net.peer = enet_host_connect(net.host, &address, 1, 0);
+    net.peer = enet_host_connect(net.host, &address, channels, 0);
     if (!net.peer) {
         why = "the network layer cannot start the connection";
         return false;
@@ -147,12 +149,21 @@ std::string linkGoneReason() {
     return net.goneReason;
 }
 
-void linkSend(const std::string& message) {
+namespace {
+void sendOn(enet_uint8 channel, const std::string& message, enet_uint32 flags) {
     if (net.state != LinkState::connected) return;
-    ENetPacket* packet =
-        enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_RELIABLE);
-    if (enet_peer_send(net.peer, 0, packet) != 0) enet_packet_destroy(packet);
+    ENetPacket* packet = enet_packet_create(message.data(), message.size(), flags);
+    if (enet_peer_send(net.peer, channel, packet) != 0) enet_packet_destroy(packet);
     enet_host_flush(net.host);
+}
+} // namespace
+
+void linkSend(const std::string& message) {
+    sendOn(reliableChannel, message, ENET_PACKET_FLAG_RELIABLE);
+}
+
+void linkSendUnreliable(const std::string& message) {
+    sendOn(unreliableChannel, message, ENET_PACKET_FLAG_UNSEQUENCED);
 }
 
 // What was sent goes out first; a moment later the link is gone in any case.

@@ -26,4 +26,5 @@ std::string linkGoneReason() {
     return notHere;
 }
 void linkSend(const std::string&) {}
+void linkSendUnreliable(const std::string&) {}
 void linkClose() {}
