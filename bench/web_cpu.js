@@ -5,17 +5,51 @@
 // end shows how much the figures drift within the run).
 //   node bench/web_cpu.js [build-web/site] [seconds]     (default: 10 s a state)
 //
+// Each row also splits the share among the browser's parts: "page" is the page's own thread (the
+// program, its timers and the page's script, style and layout), "compositor" the page's
+// compositor thread, "display" the GPU process (which puts the frames on the display), "audio"
+// the threads of the speaker's sound, "gamepads" the browser's polling of the pads, the rest
+// what other threads of the page's and the browser's processes do. "frames" is the animation
+// frames a second in which the picture changed. Two rows without the program show what the
+// browser costs for the game's pace alone: a page that wakes by timers 111 times a second as the
+// ticks do, and one that also changes its canvas as often as the demonstration changed its
+// picture.
+//
 // Figures of 24 Dec 2026, headless Chromium (software compositing) on a shared 15-core machine,
-// 10 s a state, share of one core for the whole browser (points over the blank page in brackets):
+// 10 s a state, 2 s after the page was ready, share of one core for the whole browser (points
+// over the blank page in brackets):
 //   before the browser host slept by timers   blank 0.79, title waiting 8.24 (7.45),
 //     demonstration 29.90 (29.11), round end waiting 11.12 (10.33), editor waiting 8.40 (7.61)
 //   after                                     blank 0.73, title waiting 1.83 (1.10),
 //     demonstration 17.95 (17.22), round end waiting 1.48 (0.75), editor waiting 0.61 (-0.13)
-// Of the demonstration's time, about 1.5 points are the browser's own gamepad polling (while a
-// page uses the Gamepad API), 3-4 the compositor, the rest the page's main thread: ~111 ticks a
-// second, each a timer wake-up and a spin of under a millisecond that keeps every tick its length
-// (bench/web_pacing.js: median 1.0000 of the nominal tick at 20 %, 100 % and 500 %). Timers alone
-// measured about 13 % but let the median tick drift to 1.03 (100 %) and 1.17 (500 %).
+//
+// Figures of 1 Jan 2027, the same machine and browser, 10 s a state, 15 s after the page was
+// ready, one run of each build (points over the blank page of the same run):
+//                                 before: a spin, pads read always   now
+//   blank page                           0.06                     0.07
+//   game: title waiting                  1.01 (0.94)              0.16 (0.10)
+//   game: demonstration                 18.62 (18.56)             8.66 (8.59)
+//   game: against the computer          19.60 (19.54)             6.04 (5.97)
+//   game: round end waiting              2.87 (2.81)              1.11 (1.04)
+//   editor: waiting                      0.14 (0.08)              0.11 (0.04)
+//   no program: timers                   2.26 (2.20)              0.84 (0.77)
+//   no program: timers, canvas            -                       4.91 (4.85), 15 frames a second
+// Now the demonstration splits into page 4.26, compositor 1.60, display 1.67, gamepads 0.08,
+// other threads 1.04, at 15.4 frames a second; against the computer (sound on) into page 2.12,
+// compositor 1.09, display 1.29, audio 1.09, other 0.45. Of the 10 points saved in play, the
+// spin was most (it kept the page's thread busy up to a millisecond before every tick); the
+// rest is the pads, which the browser polls 250 times a second while a page listens for them
+// (the page now listens half a second in every four while no pad is connected), and the
+// speaker, which now sleeps when a key started it and no note followed. The program's play
+// costs little over what the browser alone costs for its pace: the page without the program
+// that wakes as often and changes its canvas as often used 4.85 points in the same run, the
+// demonstration 8.59. The goal of at most 3 points in play lies below that; at most 1 point
+// while waiting holds for the title and the editor, and the round end's 1.04 is mostly the
+// browser's own work in other threads after the round (0.58; not traced further). The same
+// page without the program measured 2.20 and 0.77 in the two runs: between runs on this shared
+// machine the figures move by a point or more, so compare rows of one run.
+// Measured 5 s after the page was ready instead, the title waiting cost 1.6 points, most of it
+// the browser compiling the program again and filling its caches in other threads.
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -23,6 +57,10 @@ const { serve, launch, waitFor, sleep } = require("../tests/web/browser.js");
 
 const site = path.resolve(process.argv[2] || path.join(__dirname, "..", "build-web", "site"));
 const seconds = Number(process.argv[3] || 10);
+// Measured from this long after the page is ready: in its first seconds the browser compiles the
+// program's code again and fills its caches (once a visit), which is not what waiting or play
+// costs.
+const settleSeconds = 15;
 
 // The browser's processes: the one puppeteer started and all below it.
 function processTree(root) {
@@ -45,30 +83,72 @@ function processTree(root) {
   return tree;
 }
 
-// Nanoseconds on a processor, summed over every thread of the browser's processes.
+// Where a thread's time goes in the split: its process's type and its name.
+function part(type, thread) {
+  if (/^Audio/.test(thread)) return "audio";
+  if (type === "renderer") return thread === "chromium" ? "page" : thread === "Compositor" ? "compositor" : "renderer, other";
+  if (type === "gpu-process") return "display";
+  if (type === "browser" && thread === "Gamepad polling") return "gamepads";
+  return "browser, other";
+}
+const parts = ["page", "compositor", "display", "audio", "gamepads", "renderer, other", "browser, other"];
+
+// Nanoseconds on a processor of every thread of the browser's processes, by thread.
 function cpuNanoseconds(root) {
-  let sum = 0;
+  const threads = new Map();
   for (const pid of processTree(root)) {
     try {
-      for (const task of fs.readdirSync(`/proc/${pid}/task`))
-        sum += Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, "utf8").split(" ")[0]);
+      const type = (/--type=([a-z-]+)/.exec(fs.readFileSync(`/proc/${pid}/cmdline`, "utf8")) || [, "browser"])[1];
+      for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
+        const thread = fs.readFileSync(`/proc/${pid}/task/${task}/comm`, "utf8").trim();
+        const used = Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, "utf8").split(" ")[0]);
+        threads.set(task, { part: part(type, thread), used });
+      }
     } catch (error) {}
   }
-  return sum;
+  return threads;
 }
 
+// The whole browser's share of one core over the measured time, and the share of each part.
 async function measure(browser, prepare) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await prepare(page);
-  await sleep(2000); // settle
+  await sleep(settleSeconds * 1000);
+  const frames = () => page.evaluate(() => (window.Module ? Module.host.framesShown : window.framesShown) || 0);
   const root = browser.process().pid;
-  const before = cpuNanoseconds(root), start = process.hrtime.bigint();
+  const before = cpuNanoseconds(root), start = process.hrtime.bigint(), framesBefore = await frames();
   await sleep(seconds * 1000);
-  const used = cpuNanoseconds(root) - before, wall = Number(process.hrtime.bigint() - start);
+  const after = cpuNanoseconds(root), wall = Number(process.hrtime.bigint() - start);
+  const framesPerSecond = ((await frames()) - framesBefore) / (wall / 1e9);
+  await page.close();
   await context.close();
-  return (used / wall) * 100;
+  const shares = Object.fromEntries(parts.map((p) => [p, 0]));
+  for (const [task, { part, used }] of after) shares[part] += ((used - (before.has(task) ? before.get(task).used : 0)) / wall) * 100;
+  return { whole: Object.values(shares).reduce((a, b) => a + b, 0), shares, framesPerSecond };
 }
+
+// For comparison: a page without the program that wakes by timers as often as the game's ticks
+// (at deadlines 9 ms apart) and changes a 20 x 20 block of a 640 x 480 canvas as often as the
+// demonstration changed its picture: what the browser costs for that much alone.
+const bareTicks = (framesPerSecond) => `<!DOCTYPE html><canvas width="640" height="480"></canvas><script>
+  const context = document.querySelector("canvas").getContext("2d", { alpha: false });
+  const block = context.createImageData(20, 20);
+  let deadline = performance.now(), ticks = 0, shown = 0;
+  window.framesShown = 0;
+  const tick = () => {
+    deadline += 9;
+    if (${framesPerSecond} > 0 && ++ticks * 9 * ${framesPerSecond} >= (shown + 1) * 1000) {
+      ++shown;
+      requestAnimationFrame(() => {
+        block.data.fill(++window.framesShown % 2 ? 255 : 0);
+        context.putImageData(block, (20 * window.framesShown) % 620, 0);
+      });
+    }
+    setTimeout(tick, Math.max(0, Math.ceil(deadline - performance.now())));
+  };
+  tick();
+</script>`;
 
 const keyWait = (page, what) => waitFor(page, what, () => Module.host.waitingForKey, 60);
 
@@ -76,6 +156,7 @@ const keyWait = (page, what) => waitFor(page, what, () => Module.host.waitingFor
   const server = await serve(site);
   const browser = await launch();
   const origin = `http://127.0.0.1:${server.address().port}`;
+  let demonstrationFrames = 0;
   const states = [
     ["blank page", (page) => page.goto("about:blank")],
     ["game: title waiting", async (page) => {
@@ -84,6 +165,12 @@ const keyWait = (page, what) => waitFor(page, what, () => Module.host.waitingFor
     }],
     ["game: demonstration", async (page) => { // the computer steers both worms
       await page.goto(`${origin}/?/K:avoin%20/T:12`);
+      await waitFor(page, "the round", () => Module.host.runs.length > 100, 60);
+    }],
+    ["game: against the computer", async (page) => { // sound on; the player's worm waits
+      await page.goto(`${origin}/?/K:avoin%20/T:2`);
+      await keyWait(page, "the title picture");
+      await page.keyboard.press("Enter");
       await waitFor(page, "the round", () => Module.host.runs.length > 100, 60);
     }],
     ["game: round end waiting", async (page) => {
@@ -96,18 +183,25 @@ const keyWait = (page, what) => waitFor(page, what, () => Module.host.waitingFor
       await keyWait(page, "ENTER at the round end");
       await sleep(3000); // the tune
     }],
+    ["no program: timers", (page) => page.setContent(bareTicks(0))],
+    ["no program: timers, canvas", (page) => page.setContent(bareTicks(demonstrationFrames))],
     ["editor: waiting", async (page) => {
       await page.goto(`${origin}/vorpedit.html`);
       await keyWait(page, "the editor");
     }],
     ["blank page again", (page) => page.goto("about:blank")],
   ];
-  console.log(`whole browser, share of one core over ${seconds} s     over the blank page`);
+  console.log(`share of one core over ${seconds} s: the whole browser, over the blank page, and its parts; ` +
+              "the frames a second in which the picture changed");
+  console.log(`${"".padEnd(28)}  whole   over  ${parts.map((p) => p.padStart(Math.max(7, p.length))).join(" ")}  frames`);
   let blank = 0;
   for (const [name, prepare] of states) {
-    const share = await measure(browser, prepare);
-    if (name === "blank page") blank = share; // the first: the later rows are over it
-    console.log(`${name.padEnd(28)} ${share.toFixed(2).padStart(6)} %   ${(share - blank).toFixed(2).padStart(6)}`);
+    const { whole, shares, framesPerSecond } = await measure(browser, prepare);
+    if (name === "blank page") blank = whole; // the first: the later rows are over it
+    if (name === "game: demonstration") demonstrationFrames = Math.round(framesPerSecond);
+    console.log(`${name.padEnd(28)} ${whole.toFixed(2).padStart(6)} ${(whole - blank).toFixed(2).padStart(6)}  ` +
+                parts.map((p) => shares[p].toFixed(2).padStart(Math.max(7, p.length))).join(" ") +
+                `  ${framesPerSecond.toFixed(1).padStart(6)}`);
   }
   await browser.close();
   server.close();

@@ -33,9 +33,10 @@ constexpr double padReadMilliseconds = 4;
 double lastPadRead = -1e9;
 bool anyPadConnected = false;
 
-// Takes the browser's picture of the pads, which readPad reads.
+// Takes the browser's picture of the pads, which readPad reads; none while the page knows of no
+// pad (page.js), so that the browser is not made to poll them.
 EM_JS(void, takePadSnapshot, (),
-      { Module.padSnapshot = navigator.getGamepads ? navigator.getGamepads() : []; });
+      { Module.padSnapshot = Module.host.padsConnected ? navigator.getGamepads() : []; });
 // Reads pad `index` of the standard mapping into `held` and `axes` (the left stick); false when
 // there is no such pad.
 EM_JS(bool, readPad, (int index, int* held, float* axes), {

@@ -1,11 +1,12 @@
 // Delays, the clocks and the pace of the counting passes.
 //
-// Browser timers are coarse (a few milliseconds late), so the passes are paced on a timeline:
-// a run of passes ends at a deadline of its start plus 200 ns a pass, and a run that follows
-// another at once starts where the last one's deadline was, not when its own call came. A wait
-// that wakes late is then made up by the next one, and the tick rate holds on average: the ticks
-// that are due run, then the page sleeps until the next one is due. Nothing spins: a browser
-// that waits by timers alone uses next to no processor time between the ticks.
+// Browser timers count whole milliseconds and wake up late, so the passes are paced on a
+// timeline: a run of passes ends at a deadline of its start plus 200 ns a pass, and a run that
+// follows another at once starts where the last one's deadline was, not when its own call came.
+// A wait that wakes late is then made up by the next one: a tick may end up to about a
+// millisecond late, but the ticks never drift from the timeline, so the rate holds over any
+// second. Nothing spins: a page that waits by timers alone uses next to no processor time
+// between the ticks (bench/web_pacing.js and bench/web_cpu.js measure both).
 #include "webhost.h"
 
 #include "../core/host.h"
@@ -32,7 +33,7 @@ struct Pacing {
 };
 Pacing pacing;
 
-// The page sleeps by a timer to shortly before the deadline and spins the rest (page.js).
+// The page sleeps by timers until the deadline (page.js).
 EM_ASYNC_JS(void, yieldUntil, (double deadline), { await Module.host.sleepUntil(deadline); });
 
 EM_JS(double, timeOfDaySeconds, (), {

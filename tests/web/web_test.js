@@ -263,7 +263,8 @@ async function editorCase(browser, origin) {
   await context.close();
 }
 
-// Gamepads, as the browser reports them (a stand-in for navigator.getGamepads): A ends the title,
+// Gamepads, as the browser reports them (a stand-in for navigator.getGamepads): two pads
+// connected while the title waits, whose A held ends the title once the page has found them,
 // pad 0's d-pad steers the magenta worm, pad 1's stick the cyan one, Back is ESC.
 async function gamepadCase(browser, origin) {
   const context = await browser.createBrowserContext();
@@ -271,16 +272,20 @@ async function gamepadCase(browser, origin) {
   await page.evaluateOnNewDocument(() => {
     const pad = (index) => ({ index, connected: true, mapping: "standard", axes: [0, 0, 0, 0],
                               buttons: Array.from({ length: 17 }, () => ({ pressed: false })) });
-    window.testPads = [pad(0), pad(1)];
+    window.testPads = [];
+    window.connectPads = () => { window.testPads = [pad(0), pad(1)]; };
     navigator.getGamepads = () => window.testPads;
   });
   await page.goto(`${origin}/?/K:avoin`);
   const button = (pad, b, pressed) => page.evaluate((p, i, down) => { window.testPads[p].buttons[i].pressed = down; }, pad, b, pressed);
   const tap = async (pad, b) => { await button(pad, b, true); await sleep(100); await button(pad, b, false); await sleep(50); };
   await waitForKeyWait(page, "the title picture");
-  await tap(0, 0); // A
+  await sleep(1000); // the page has looked for pads and found none
+  await page.evaluate(() => window.connectPads());
+  await button(0, 0, true); // A, held until the page finds the pad: it looks every few seconds
   await waitForCanvas(page, "both worms on their start cells", (c) =>
-    headAt(c, magentaStart, "tileMagentaHeadLeft", "tileMagentaHeadRight"));
+    headAt(c, magentaStart, "tileMagentaHeadLeft", "tileMagentaHeadRight"), 10);
+  await button(0, 0, false);
   await tap(0, 12); // d-pad up
   await page.evaluate(() => { window.testPads[1].axes[1] = 0.9; }); // the left stick down
   await waitForKeyWait(page, "ENTER or ESC at the round end", 60);

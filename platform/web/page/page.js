@@ -33,6 +33,7 @@ var Module = (function () {
     notes: [],         // every note played: start and length in seconds of the page's clock
     runs: [],          // starts of runs of counting passes: [milliseconds, passes of the run before]
     screen: null,
+    framesShown: 0,    // animation frames in which the picture changed
     ended: null,       // {status, message} once the program has ended
   };
 
@@ -79,6 +80,7 @@ var Module = (function () {
     if (version === screen.shown) return;
     const all = updateColours(screen, heap) || screen.shown === -1;
     screen.shown = version;
+    ++host.framesShown;
     // Compared four pixels at a time where the program's pixels lie on a word boundary.
     const width = canvas.width, words = screen.colourWords, last = screen.attributes;
     const aligned = screen.pixels % 4 === 0;
@@ -264,19 +266,47 @@ var Module = (function () {
       }, milliseconds);
     });
   };
-  // A pad connected wakes a program that waits for keys. Only the game uses pads: listening
-  // alone makes the browser poll them, which costs the editor's page its quiet.
-  if (program === "vorpelix") window.addEventListener("gamepadconnected", () => {
-    for (const wake of host.inputWaiters.splice(0)) wake();
-  });
+  // ---- gamepads: the browser reports pads only to a page that listens for them, and polls them
+  // 250 times a second meanwhile, which costs a point or two of a core. So while no pad is
+  // connected the game's page listens for half a second in every four (a pad shows at the first
+  // press of a button in such a time, or at once when the browser knows it already); a pad found
+  // keeps it listening until the last pad goes. The program reads the pads only while there are
+  // any (gamepads.cpp), and a pad found wakes it when it waits for keys. Only the game uses pads.
+  host.padsConnected = false;
+  const padListenMilliseconds = 500, padLookMilliseconds = 4000;
+  const padsThere = () => Array.from((navigator.getGamepads && navigator.getGamepads()) || []).some((p) => p && p.connected);
+  let padListening = false;
+  function listenForPads(on) {
+    if (on === padListening) return;
+    padListening = on;
+    for (const type of ["gamepadconnected", "gamepaddisconnected"])
+      (on ? window.addEventListener : window.removeEventListener)(type, padsChanged);
+  }
+  function padsChanged() {
+    const found = padsThere();
+    if (found && !host.padsConnected) for (const wake of host.inputWaiters.splice(0)) wake();
+    host.padsConnected = found;
+  }
+  function lookForPads() {
+    if (host.padsConnected) return;
+    listenForPads(true);
+    setTimeout(() => {
+      padsChanged();
+      if (!host.padsConnected) listenForPads(false);
+    }, padListenMilliseconds);
+  }
+  if (program === "vorpelix" && navigator.getGamepads) {
+    lookForPads();
+    setInterval(lookForPads, padLookMilliseconds);
+  }
 
-  // ---- time: a wait sleeps by a timer to shortly before its deadline, then spins the rest in
-  // zero-delay messages. Timers count whole milliseconds from their call, so only a spin keeps
-  // every tick its length (timers alone keep only the average); the margin keeps the spin short.
-  // Timers set from timers nest, and browsers hold nested ones to 4 ms at least: a timer set from
-  // a message task starts the nesting anew.
+  // ---- time: a wait sleeps by timers until its deadline, never less. Timers count whole
+  // milliseconds from their call and wake up a little late, so each wait ends up to a
+  // millisecond or so after its deadline; the program's timeline (time.cpp) makes that up in the
+  // next wait, so that every tick keeps its length on average and none drifts.
+  // Timers set from timers nest, and browsers hold nested ones to 4 ms at least: a shorter one
+  // is set from a message task, which starts the nesting anew.
 
-  const timerMargin = 0.25; // milliseconds
   const nestedTimerLimit = 4;
   const yields = new MessageChannel();
   const yielded = [];
@@ -288,11 +318,14 @@ var Module = (function () {
   host.sleepUntil = function (deadline) {
     askForFrame();
     return new Promise((resolve) => {
-      const spin = () => (performance.now() >= deadline ? resolve() : nextMessage(spin));
-      const timer = Math.floor(deadline - performance.now() - timerMargin);
-      if (timer >= nestedTimerLimit) setTimeout(spin, timer);
-      else if (timer >= 1) nextMessage(() => setTimeout(spin, timer));
-      else nextMessage(spin);
+      const wake = () => {
+        const left = deadline - performance.now();
+        if (left <= 0) return resolve();
+        const timer = Math.ceil(left);
+        if (timer >= nestedTimerLimit) setTimeout(wake, timer);
+        else nextMessage(() => setTimeout(wake, timer));
+      };
+      wake();
     });
   };
 
@@ -345,7 +378,10 @@ var Module = (function () {
       return;
     }
     const Audio = window.AudioContext || window.webkitAudioContext;
-    if (Audio) speaker.voice = makeVoice(new Audio());
+    if (!Audio) return;
+    speaker.voice = makeVoice(new Audio());
+    // Mended: a speaker started by a key and given no notes ran, silent, until the program ended.
+    sleepWhenIdle();
   }
 
   const seconds = () => performance.now() / 1000;
