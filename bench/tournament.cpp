@@ -5,11 +5,11 @@
 // on each worm. Rounds run in parallel in worker processes (the headless backend is one per
 // process); the figures do not depend on how many.
 // Circling: a round counts when, since the last meal of either worm, food could be had in 3 000
-// ticks. Food can be had when a worm still on its way has a way to it over free cells and living
-// worms' bodies (which move on), gets to the item before it rots at that worm's pace, and finds
-// beyond the food, its body laid along the last of the way, more cells than its length (food at
-// the end of a dead end shorter than the worm is no meal but a death); looked at every 10 ticks,
-// a look standing for the ticks until the next.
+// ticks. Food can be had when a worm still on its way (steered, alive, out of the hole) has a way
+// to it over free cells and living worms' bodies (which move on), gets to the item before it rots
+// at that worm's pace, and finds beyond the food, its body laid along the last of the way, more
+// cells than its length (food at the end of a dead end shorter than the worm is no meal but a
+// death); looked at every 10 ticks, a look standing for the ticks until the next.
 //   tournament [levels folder] [seeds per level] [workers] [only matches whose name holds this]
 //   (defaults: the source tree's levels/, 40, the number of processors, all matches)
 #include "computer.h"
@@ -142,7 +142,8 @@ bool roomBeyond(const Game& game, int food, const std::vector<int>& from, int le
 // at the worm's pace, by a shortest way, and find room beyond it to go on?
 bool foodWithinReach(const Game& game) {
     for (const Worm* w : {&game.magenta, &game.cyan}) {
-        if (w->dead || w->holeState != crawling) continue;
+        // A worm never steered (alone, the other one) is not on its way.
+        if (w->dead || w->holeState != crawling || (w->dx == 0 && w->dy == 0)) continue;
         int head = w->headY * fieldSize + w->headX;
         std::vector<int> queue{head};
         std::vector<int> steps(fieldSize * fieldSize, -1), from(fieldSize * fieldSize, -1);

@@ -24,32 +24,40 @@
 //     demonstration 17.95 (17.22), round end waiting 1.48 (0.75), editor waiting 0.61 (-0.13)
 //
 // Figures of 1 Jan 2027, the same machine and browser, 10 s a state, 15 s after the page was
-// ready, one run of each build (points over the blank page of the same run):
-//                                 before: a spin, pads read always   now
-//   blank page                           0.06                     0.07
-//   game: title waiting                  1.01 (0.94)              0.16 (0.10)
-//   game: demonstration                 18.62 (18.56)             8.66 (8.59)
-//   game: against the computer          19.60 (19.54)             6.04 (5.97)
-//   game: round end waiting              2.87 (2.81)              1.11 (1.04)
-//   editor: waiting                      0.14 (0.08)              0.11 (0.04)
-//   no program: timers                   2.26 (2.20)              0.84 (0.77)
-//   no program: timers, canvas            -                       4.91 (4.85), 15 frames a second
-// Now the demonstration splits into page 4.26, compositor 1.60, display 1.67, gamepads 0.08,
-// other threads 1.04, at 15.4 frames a second; against the computer (sound on) into page 2.12,
-// compositor 1.09, display 1.29, audio 1.09, other 0.45. Of the 10 points saved in play, the
-// spin was most (it kept the page's thread busy up to a millisecond before every tick); the
-// rest is the pads, which the browser polls 250 times a second while a page listens for them
-// (the page now listens half a second in every four while no pad is connected), and the
-// speaker, which now sleeps when a key started it and no note followed. The program's play
-// costs little over what the browser alone costs for its pace: the page without the program
-// that wakes as often and changes its canvas as often used 4.85 points in the same run, the
-// demonstration 8.59. The goal of at most 3 points in play lies below that; at most 1 point
-// while waiting holds for the title and the editor, and the round end's 1.04 is mostly the
-// browser's own work in other threads after the round (0.58; not traced further). The same
-// page without the program measured 2.20 and 0.77 in the two runs: between runs on this shared
-// machine the figures move by a point or more, so compare rows of one run.
+// ready; "before" is one run of the build before the browser host waited by timers alone, "now"
+// one run of the build since (points over the blank page of the same run in brackets):
+//                                 before                     now
+//   blank page                     0.06                      0.06
+//   game: title waiting            1.01 (0.94)               0.18 (0.12)
+//   game: demonstration           18.62 (18.56)              6.45 (6.38)
+//   game: a round, nobody steers    -                        1.52 (1.45)
+//   game: against the computer    19.60 (19.54)              7.26 (7.20)
+//   game: round end waiting        2.87 (2.81)               0.87 (0.81)
+//   editor: waiting                0.14 (0.08)               0.18 (0.12)
+//   no program: timers             2.26 (2.20)               1.16 (1.10)
+//   no program: timers, canvas      -                        6.01 (5.95), 17 frames a second
+// Now the demonstration splits into page 2.61, compositor 1.13, display 1.53, other threads
+// 1.23, at 16.7 frames a second; against the computer (sound on) into page 2.59, compositor
+// 1.36, display 1.54, audio 1.45, other 0.32, at 11 frames a second.
+// Of the 12 points saved in play, most was the spin: the page slept by a timer to a quarter of a
+// millisecond before each tick's deadline and spun the rest in zero-delay messages, up to a
+// millisecond and a quarter a tick. The rest were the pads, which the browser polls 250 times a
+// second while a page listens for them (0.85 points while the title waited; the page now listens
+// half a second in every four while no pad is connected), and the speaker, which now sleeps when
+// a key started it and no note followed.
+// What is left is the browser's own cost of the game's pace, not the program's: a round that
+// nobody steers (the program's ticks, next to nothing drawn) costs as much as a page without the
+// program that wakes by timers as often (1.45 and 1.10 points), and the demonstration as much as
+// one that also changes its canvas as often (6.38 and 5.95). The frames are most of it (about 5
+// points for 17 frames a second: page, compositor and display), and the picture changes as often
+// as the worms move, so the goal of at most 3 points in play lies below what the browser alone
+// costs for that; the sound adds about 1.5. The goal of at most 1 point while waiting holds: the
+// title 0.12, the round end 0.81 (in another run 1.04, most of it in other threads of the
+// page's process after the round), the editor 0.12.
 // Measured 5 s after the page was ready instead, the title waiting cost 1.6 points, most of it
-// the browser compiling the program again and filling its caches in other threads.
+// the browser compiling the program again and filling its caches in other threads. Between runs
+// on this shared machine the figures move by a point or more (the page without the program:
+// 2.20 and 1.10 in the two runs above), so compare rows of one run.
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -165,6 +173,12 @@ const keyWait = (page, what) => waitFor(page, what, () => Module.host.waitingFor
     }],
     ["game: demonstration", async (page) => { // the computer steers both worms
       await page.goto(`${origin}/?/K:avoin%20/T:12`);
+      await waitFor(page, "the round", () => Module.host.runs.length > 100, 60);
+    }],
+    ["game: a round, nobody steers", async (page) => { // the worms wait on their start cells
+      await page.goto(`${origin}/?/K:avoin%20/A`);
+      await keyWait(page, "the title picture");
+      await page.keyboard.press("Enter");
       await waitFor(page, "the round", () => Module.host.runs.length > 100, 60);
     }],
     ["game: against the computer", async (page) => { // sound on; the player's worm waits
