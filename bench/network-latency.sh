@@ -11,14 +11,14 @@
 #   bench/network-latency.sh [BUILD] [TICKS]     (default build, 3000)
 #
 # One run (2027-01-01, 3000 ticks, both programs and the link on one 15-core machine that other
-# builds shared; a press every 50 ticks on each machine, 60 each):
+# developers' test runs shared, load average about 6; a press every 50 ticks on each machine):
 #   link  machine median  p90     max  delay  trip     own    other  limit  in time
-#   slow  host    1.0029  1.0086  1.43     9  112.8ms  81.3ms 80.0ms 90ms   100% of 60
-#   slow  guest   1.0031  1.0083  1.38     9           81.4ms 79.9ms 90ms   100% of 60
-#   plain host    1.0023  1.0064  1.25     3    0.7ms  27.1ms 25.6ms 36ms   100% of 60
-#   plain guest   1.0012  1.0041  1.24     3           27.1ms 26.3ms 36ms   100% of 60
-# (the slowest press on the other screen: 83.6 ms and 89.7 ms over the slow link, the second
-# in the first 64 ticks, before the machines were in step.)
+#   slow  host    1.0060  1.0196  1.51     9  114.4ms  81.7ms 79.6ms 90ms   100% of 60
+#   slow  guest   1.0052  1.0178  1.49     9           81.6ms 81.1ms 90ms    98% of 60
+#   plain host    1.0017  1.0053  1.37     3    0.6ms  27.1ms 25.7ms 36ms   100% of 43
+#   plain guest   1.0011  1.0050  1.31     3           27.1ms 26.0ms 36ms   100% of 42
+# (over the slow link the slowest press showed on the other screen after 86.6 ms and 90.6 ms;
+# the round over the plain link ended at tick 2136, both worms dead.)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)

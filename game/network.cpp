@@ -251,7 +251,7 @@ void keepInStep(Game& game, long tick) {
     constexpr double smallestLag = 0.0005; // seconds: what the measure cannot tell from nothing
     NetPlay& net = game.net;
     if (net.plainWaitCount == 0) net.plainWaitCount = game.waitCount;
-    if (tick % lookEveryTicks == 0) {
+    if (tick % lookEveryTicks == lookEveryTicks / 2) { // the first look as soon as it can tell
         double lag = secondsBehind(net.lockstep);
         net.hurrySeconds = lag >= smallestLag ? lag : 0;
     }
