@@ -58,10 +58,11 @@
 // the browser compiling the program again and filling its caches in other threads. Between runs
 // on this shared machine the figures move by a point or more (the page without the program:
 // 2.20 and 1.10 in the two runs above), so compare rows of one run.
+// How the page draws its picture does not change the frames' cost: bench/web_canvas.js.
 "use strict";
-const fs = require("fs");
 const path = require("path");
 const { serve, launch, waitFor, sleep } = require("../tests/web/browser.js");
+const { measure, parts } = require("./web_cpu_measure.js");
 
 const site = path.resolve(process.argv[2] || path.join(__dirname, "..", "build-web", "site"));
 const seconds = Number(process.argv[3] || 10);
@@ -69,72 +70,6 @@ const seconds = Number(process.argv[3] || 10);
 // program's code again and fills its caches (once a visit), which is not what waiting or play
 // costs.
 const settleSeconds = 15;
-
-// The browser's processes: the one puppeteer started and all below it.
-function processTree(root) {
-  const children = new Map();
-  for (const name of fs.readdirSync("/proc")) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${name}/stat`, "utf8");
-      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (!children.has(parent)) children.set(parent, []);
-      children.get(parent).push(Number(name));
-    } catch (error) {} // gone meanwhile
-  }
-  const tree = [];
-  for (const queue = [root]; queue.length > 0;) {
-    const pid = queue.pop();
-    tree.push(pid);
-    queue.push(...(children.get(pid) || []));
-  }
-  return tree;
-}
-
-// Where a thread's time goes in the split: its process's type and its name.
-function part(type, thread) {
-  if (/^Audio/.test(thread)) return "audio";
-  if (type === "renderer") return thread === "chromium" ? "page" : thread === "Compositor" ? "compositor" : "renderer, other";
-  if (type === "gpu-process") return "display";
-  if (type === "browser" && thread === "Gamepad polling") return "gamepads";
-  return "browser, other";
-}
-const parts = ["page", "compositor", "display", "audio", "gamepads", "renderer, other", "browser, other"];
-
-// Nanoseconds on a processor of every thread of the browser's processes, by thread.
-function cpuNanoseconds(root) {
-  const threads = new Map();
-  for (const pid of processTree(root)) {
-    try {
-      const type = (/--type=([a-z-]+)/.exec(fs.readFileSync(`/proc/${pid}/cmdline`, "utf8")) || [, "browser"])[1];
-      for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
-        const thread = fs.readFileSync(`/proc/${pid}/task/${task}/comm`, "utf8").trim();
-        const used = Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, "utf8").split(" ")[0]);
-        threads.set(task, { part: part(type, thread), used });
-      }
-    } catch (error) {}
-  }
-  return threads;
-}
-
-// The whole browser's share of one core over the measured time, and the share of each part.
-async function measure(browser, prepare) {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  await prepare(page);
-  await sleep(settleSeconds * 1000);
-  const frames = () => page.evaluate(() => (window.Module ? Module.host.framesShown : window.framesShown) || 0);
-  const root = browser.process().pid;
-  const before = cpuNanoseconds(root), start = process.hrtime.bigint(), framesBefore = await frames();
-  await sleep(seconds * 1000);
-  const after = cpuNanoseconds(root), wall = Number(process.hrtime.bigint() - start);
-  const framesPerSecond = ((await frames()) - framesBefore) / (wall / 1e9);
-  await page.close();
-  await context.close();
-  const shares = Object.fromEntries(parts.map((p) => [p, 0]));
-  for (const [task, { part, used }] of after) shares[part] += ((used - (before.has(task) ? before.get(task).used : 0)) / wall) * 100;
-  return { whole: Object.values(shares).reduce((a, b) => a + b, 0), shares, framesPerSecond };
-}
 
 // For comparison: a page without the program that wakes by timers as often as the game's ticks
 // (at deadlines 9 ms apart) and changes a 20 x 20 block of a 640 x 480 canvas as often as the
@@ -210,7 +145,7 @@ const keyWait = (page, what) => waitFor(page, what, () => Module.host.waitingFor
   console.log(`${"".padEnd(28)}  whole   over  ${parts.map((p) => p.padStart(Math.max(7, p.length))).join(" ")}  frames`);
   let blank = 0;
   for (const [name, prepare] of states) {
-    const { whole, shares, framesPerSecond } = await measure(browser, prepare);
+    const { whole, shares, framesPerSecond } = await measure(browser, prepare, seconds, settleSeconds);
     if (name === "blank page") blank = whole; // the first: the later rows are over it
     if (name === "game: demonstration") demonstrationFrames = Math.round(framesPerSecond);
     console.log(`${name.padEnd(28)} ${whole.toFixed(2).padStart(6)} ${(whole - blank).toFixed(2).padStart(6)}  ` +
