@@ -73,5 +73,8 @@ def folder_files(folder):
     found = {}
     for name in sorted(os.listdir(folder)):
         path = os.path.join(folder, name)
-        found[name] = open(path, "rb").read() if os.path.isfile(path) else None
+        try:
+            found[name] = open(path, "rb").read() if os.path.isfile(path) else None
+        except FileNotFoundError:
+            pass  # gone since the listing, as a running game's lock file goes
     return found
