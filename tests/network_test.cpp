@@ -513,9 +513,17 @@ TEST_F(TwoMachines, ADifferentSeedOnOneMachineEndsBothNamingTheTick) {
 
 struct Tampering {
     const char* what;
-    std::function<void(NetMessage&, std::string&)> change; // of the guest's keys message
+    // Of the guest's keys message for tick 5, or of every unreliable message with its copy.
+    std::function<void(NetMessage&, std::string&)> change;
     std::string refusal;
+    NetKind kind = NetKind::keys;
 };
+
+bool holdsTickFive(const NetMessage& m, NetKind kind) {
+    if (m.kind != kind) return false;
+    if (kind == NetKind::recent) return m.number <= 5 && 5 < m.number + m.recentKeys.size();
+    return m.number == 5;
+}
 
 TEST_F(TwoMachines, AMalformedMessageIsRefusedAndEndsTheGameOnBoth) {
     auto addByte = [](NetMessage&, std::string& bytes) { bytes += '\0'; };
@@ -530,11 +538,18 @@ TEST_F(TwoMachines, AMalformedMessageIsRefusedAndEndsTheGameOnBoth) {
         m.kind = NetKind::hello;
         bytes = encodeMessage(m);
     };
+    auto otherKey = [](NetMessage& m, std::string& bytes) {
+        NetDirection& first = m.recentKeys[5 - m.number][0];
+        first = first == NetDirection::up ? NetDirection::down : NetDirection::up;
+        bytes = encodeMessage(m);
+    };
     const Tampering cases[] = {
         {"a byte too many", addByte, "it has 1 bytes too many"},
         {"a tick left out", skipTick, "keys for tick 6 came where tick 5 was due"},
         {"a name too long", longName, "a name of 25 bytes is too long"},
         {"a message out of place", sameSide, "a message of kind 1 out of place"},
+        {"copies that differ", otherKey, "two copies of the keys for tick 5 differ",
+         NetKind::recent},
     };
     ReplayCase replay = goldenCase("both_eat_in_one_tick");
     for (const Tampering& c : cases) {
@@ -543,8 +558,7 @@ TEST_F(TwoMachines, AMalformedMessageIsRefusedAndEndsTheGameOnBoth) {
         HeadlessLink link = lossyLink();
         link.tamper = [&](int from, std::string& bytes) {
             NetMessage m;
-            if (from == 1 && decodeMessage(bytes, m).empty() && m.kind == NetKind::keys &&
-                m.number == 5)
+            if (from == 1 && decodeMessage(bytes, m).empty() && holdsTickFive(m, c.kind))
                 c.change(m, bytes);
         };
         play(replay, {NetSide::host, {"/Y"}, {{keyEscape}}},
