@@ -67,6 +67,13 @@ async function waitForKeyWait(page, what, seconds = 60) {
   await waitFor(page, what, () => Module.host.waitingForKey, seconds);
 }
 
+// Both worms' dead heads in the round end's results. The page puts a picture on the canvas at
+// the next display frame, so the program may wait for a key a moment before it shows.
+async function waitForRoundEndPicture(page, what) {
+  return waitForCanvas(page, what, (c) => c.hasTile(100, 60, tiles.tileDeadHead) &&
+                       c.hasTile(100, 140, tiles.tileDeadHead), 10);
+}
+
 // The page as a player sees it, for the README (with --screenshots).
 async function shot(page, name) {
   if (options.screenshots) await page.screenshot({ path: path.join(options.screenshots, name) });
@@ -138,9 +145,7 @@ async function gameCase(browser, origin) {
   await playUntilBothDie(page, true);
 
   await waitForKeyWait(page, "the first name prompt", 60);
-  const roundEnd = await readCanvas(page);
-  check(roundEnd.hasTile(100, 60, tiles.tileDeadHead) && roundEnd.hasTile(100, 140, tiles.tileDeadHead),
-        "dead heads at (100, 60) and (100, 140) on the round end");
+  await waitForRoundEndPicture(page, "dead heads at (100, 60) and (100, 140) on the round end");
   await shot(page, "web-round-end.png");
   await typeLine(page, "Pätkä");
   await waitForKeyWait(page, "the second name prompt");
@@ -289,9 +294,7 @@ async function gamepadCase(browser, origin) {
   await tap(0, 12); // d-pad up
   await page.evaluate(() => { window.testPads[1].axes[1] = 0.9; }); // the left stick down
   await waitForKeyWait(page, "ENTER or ESC at the round end", 60);
-  const roundEnd = await readCanvas(page);
-  check(roundEnd.hasTile(100, 60, tiles.tileDeadHead) && roundEnd.hasTile(100, 140, tiles.tileDeadHead),
-        "both worms steered off the playfield by the pads");
+  await waitForRoundEndPicture(page, "both worms steered off the playfield by the pads");
   await tap(1, 8); // Back
   await waitFor(page, "the end of the game", () => Module.host.ended);
   await context.close();
@@ -475,9 +478,7 @@ async function tabletCase(browser, origin) {
   }
   await session.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
   await waitForKeyWait(page, "the first name prompt", 60);
-  const roundEnd = await readCanvas(page);
-  check(roundEnd.hasTile(100, 60, tiles.tileDeadHead) && roundEnd.hasTile(100, 140, tiles.tileDeadHead),
-        "both worms died: each half steered its own worm");
+  await waitForRoundEndPicture(page, "both worms died: each half steered its own worm");
   for (const name of ["Pätkä", "Lierola"]) {
     await waitFor(page, "the name field", () => !document.getElementById("line").hidden &&
                   document.activeElement === document.getElementById("line-text"), 20);
