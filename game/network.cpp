@@ -385,7 +385,7 @@ BothKeys exchangeTickKeys(Game& game) {
 // tick begins: how early they came tells which machine is behind. The pieces add up to the
 // calibrated wait; what the looks take is taken off the rest.
 void paceWaitWatchingPeer(Game& game) {
-    constexpr double passSeconds = 200e-9; // the host's time for a pass
+    constexpr double passSeconds = countingPassNanoseconds / 1e9;
     constexpr double piecePasses = 5000;
     const double passes = std::floor(std::max(double(game.waitCount), 0.0));
     const double start = timerSeconds();

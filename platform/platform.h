@@ -159,6 +159,7 @@ double microTimerRead();
 // as it likes: the SDL host sleeps until shortly before the end and spins only the rest; the
 // headless twin takes no time and logs the run (headlessCountingRuns). Nothing for 0 or less.
 void countingPasses(std::int64_t passes);
+constexpr std::int64_t countingPassNanoseconds = 200; // what every pass stands for
 void seedRandom(double seed);
 float randomFraction();
 

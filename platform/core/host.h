@@ -32,6 +32,8 @@ void setGraphicsMode();
 // Waits that hold the program up; a host with a window keeps it alive meanwhile.
 void delaySeconds(double seconds);
 void countingPasses(std::int64_t passes); // see platform.h: passes x 200 ns, measured from now
+// The longest run a host waits for, a day of passes: far from overflowing its clock.
+constexpr std::int64_t countingPassLimit = 86'400'000'000'000 / countingPassNanoseconds;
 // Seconds since midnight, as the programs' clock; the micro timer measures a short span in
 // microseconds (the pacing's calibration).
 double timerSeconds();

@@ -20,8 +20,7 @@ using std::chrono::microseconds;
 
 Clock::time_point stopwatchStart = Clock::now();
 
-constexpr auto passLength = std::chrono::nanoseconds(200);
-constexpr std::int64_t passLimit = 86'400'000'000'000 / 200; // a day: far from overflow
+constexpr auto passLength = std::chrono::nanoseconds(countingPassNanoseconds);
 
 // A sleep ends a little after its deadline, by a delay that depends on the system and its load.
 // The run of passes sleeps until a margin before its end and spins the rest; the margin follows
@@ -64,7 +63,7 @@ void spinPause() {
 void countingPasses(std::int64_t passes) {
     if (passes <= 0) return;
     usePreciseTimer();
-    auto deadline = Clock::now() + std::min(passes, passLimit) * passLength;
+    auto deadline = Clock::now() + std::min(passes, countingPassLimit) * passLength;
     auto wakeUp = deadline - pacer.margin;
     if (Clock::now() < wakeUp) {
         sdlhost::waitUntil(wakeUp); // also ends the program at once when the window closes

@@ -18,8 +18,7 @@
 #include <cstdint>
 
 namespace {
-constexpr double passMilliseconds = 200e-6;
-constexpr std::int64_t passLimit = 86'400'000'000'000 / 200; // a day, as on the desktop
+constexpr double passMilliseconds = countingPassNanoseconds / 1e6;
 // A run that starts later than this after the last one's deadline (the tab was in the
 // background, the page was busy) starts from now instead of catching up a burst of ticks.
 constexpr double catchUpLimit = 50;
@@ -68,7 +67,7 @@ void countingPasses(std::int64_t passes) {
     double now = webhost::nowMilliseconds();
     recordRunStart(now, double(pacing.passes));
     double start = chainHolds(now) ? pacing.lastDeadline : now;
-    pacing.lastDeadline = start + double(std::min(passes, passLimit)) * passMilliseconds;
+    pacing.lastDeadline = start + double(std::min(passes, countingPassLimit)) * passMilliseconds;
     pacing.passes = passes;
     pacing.chained = true;
     webhost::sleepUntil(pacing.lastDeadline);
