@@ -246,6 +246,8 @@ NetDirection directionOfKey(const std::string& key) {
 // that a key shows on the other screen when it does on its own; only the one behind hurries, and
 // the pace of both stays the calibrated one. What the two know of each other is some 30 ticks
 // old: it looks again only when its last hurry shows, else the two would swing to and fro.
+// Mended: shortening every tick while spare keys were in hand made both machines play 23 % fast
+// on a quick link, where there always are some.
 void keepInStep(Game& game, long tick) {
     constexpr long lookEveryTicks = 64;
     constexpr double smallestLag = 0.0005; // seconds: what the measure cannot tell from nothing

@@ -146,7 +146,8 @@
   }
 
   // The editor starts again with the level of the fragment `hash`; a level not yet saved is
-  // dropped only when the player says so.
+  // dropped only when the player says so. Mended: a file opened here reloaded the page at once,
+  // and the level being edited was lost without a word.
   function openLinked(hash, fileName) {
     const address = location.pathname + location.search;
     if (host.unsavedWork && !host.ended &&
