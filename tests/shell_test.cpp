@@ -104,10 +104,11 @@ TEST_F(Shell, TheLanguageIsTheOneAskedForOrFinnishWithAWarning) {
         std::string label = c.asked ? c.asked : "(not set)";
         EXPECT_EQ(say(Text::menuSave), c.entry) << label;
         ASSERT_EQ(headlessWarnings().size(), c.warned ? 1u : 0u) << label;
-        if (c.warned)
+        if (c.warned) {
             EXPECT_EQ(headlessWarnings()[0], "vorpelix: no texts in the language '" + label +
                                                  "' (VORPELIX_LANGUAGE); the texts stay Finnish")
                 << label;
+        }
     }
     unsetenv("VORPELIX_LANGUAGE");
     texts::choose("");
