@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-constexpr std::uint16_t networkProtocolVersion = 2;
+constexpr std::uint16_t networkProtocolVersion = 3;
 constexpr int defaultNetworkPort = 24024;
 constexpr std::size_t sentLevelLimit = 16384; // bytes of a level file; a real one has about 650
 constexpr std::size_t sentNameLimit = 24;     // as the table keeps a name
@@ -25,6 +25,7 @@ enum class NetKind : std::uint8_t {
     bye = 9,     // the game ends on this machine, and why
     alive = 10,  // nothing else to say for a second: the machine is still there
     recent = 11, // unreliable: the keys of the last few ticks again, and how early keys come
+    entries = 12, // as a round ends: the worms this machine's high-score table takes
 };
 
 enum class NetSide : std::uint8_t { host = 1, guest = 2 };
@@ -52,6 +53,7 @@ struct NetMessage {
     std::string levelBytes;               // round: the level file as the host read it
     std::string name;                     // name
     ByeReason reason = ByeReason::escape; // bye
+    std::uint8_t takes = 0;               // entries: 1 the magenta worm, 2 the cyan worm, or both
 };
 
 std::string encodeMessage(const NetMessage& message);

@@ -143,7 +143,7 @@ TEST(NetworkMessages, TheReaderRefusesWhatDoesNotFit) {
         {twoTicks.substr(0, twoTicks.size() - 1), "it ends too early"},
         {twoTicks.substr(0, 16) + "\x07" + twoTicks.substr(17), "key 7 is out of range"},
         {lastTick, "tick 4294967295 is out of range"},
-        {"\x0c", "a message of unknown kind 12"},
+        {"\x0d", "a message of unknown kind 13"},
         {std::string(1, '\0'), "a message of unknown kind 0"},
         {good.substr(0, good.size() - 1), "it ends too early"},
         {good + "x", "it has 1 bytes too many"},
@@ -276,10 +276,14 @@ struct MachineResult {
 struct Player {
     NetSide side;
     std::vector<std::string> arguments;
-    std::vector<std::vector<std::string>> after; // per round
-    long vanishAtTick = -1;                      // the program stops there without a word
+    // Per round: a name up to its ENTER, typed when this player's prompt shows, then the answer,
+    // given when no prompt shows, as a player who watches the screen types them.
+    std::vector<std::vector<std::string>> after;
+    long vanishAtTick = -1; // the program stops there without a word
     long silentAtTick = -1; // from there the program takes in all that comes and says nothing
     long afterPolls = 50;   // the round end's looks at the keys before the player answers
+    std::optional<HighScoreTable> table; // of its own folder, when not the case's
+    double writeSeconds = 0;             // that each write of a file takes
 };
 
 bool ownKey(NetSide side, const std::string& key) {
@@ -289,14 +293,41 @@ bool ownKey(NetSide side, const std::string& key) {
 
 struct Vanished {};
 
-// A machine that hangs with its link open: everything that comes is taken, nothing is sent, for
-// up to a minute of its clock.
+// A machine that hangs with its link open, as a stopped program: everything that comes is
+// taken, nothing is sent, for up to a minute of its clock.
 [[noreturn]] void fallSilent(MachineResult& result) {
     result.silentAt = headlessClock();
+    linkKeepAlive("", 0);
     std::string bytes;
     while (linkState() == LinkState::connected && headlessClock() < result.silentAt + 60)
         linkReceive(0.02, bytes); // as often as the other machine looks
     throw Vanished{};
+}
+
+// Whether the worm's prompt for the high-score table shows: its first letter, in its colour.
+bool promptShows(const WormTraits& traits) {
+    int top = (traits.promptRow - 1) * 16, left = 29 * 8;
+    for (int y = top; y < top + 16; ++y)
+        for (int x = left; x < left + 8; ++x)
+            if (pixelAt(x, y) == traits.colour) return true;
+    return false;
+}
+
+void typeAtTheRoundEnd(const Player& player, const std::vector<std::string>& keys) {
+    const WormTraits& own = bothWorms()[player.side == NetSide::host ? 0 : 1];
+    const WormTraits& other = bothWorms()[player.side == NetSide::host ? 1 : 0];
+    auto left = std::make_shared<std::deque<std::string>>(keys.begin(), keys.end());
+    long from = headlessPollCount() + player.afterPolls;
+    headlessOnKeyboardIdle([=](bool) {
+        if (left->empty() || headlessPollCount() < from || promptShows(other)) return;
+        bool name = promptShows(own);
+        while (!left->empty()) {
+            std::string key = left->front();
+            left->pop_front();
+            headlessKey(key, headlessPollCount());
+            if (name && key == keyEnter) break;
+        }
+    });
 }
 
 // One start of the game as runGame() plays it, a tick at a time.
@@ -327,11 +358,10 @@ bool playStart(const ReplayRound& keys, const Player& player, MachineResult& res
     result.roundTicks.push_back(tick);
     result.stateHash = roundStateHash(game);
     size_t round = result.roundTicks.size() - 1;
-    if (round < player.after.size())
-        for (const auto& key : player.after[round])
-            headlessKey(key, headlessPollCount() + player.afterPolls);
+    if (round < player.after.size()) typeAtTheRoundEnd(player, player.after[round]);
     double roundEndStart = headlessClock();
     bool next = endRound(game) == AfterRound::NextLevel;
+    headlessOnKeyboardIdle(nullptr);
     if (round == 0) result.firstRoundEndSeconds = headlessClock() - roundEndStart;
     if (!next) leaveNetwork(game);
     return next;
@@ -345,6 +375,7 @@ std::string fileText(const std::string& name) {
 void playMachine(const ReplayCase& replay, const Player& player, MachineResult& result) {
     HeadlessOptions options = startWith(player.arguments, replay.seed);
     options.idlePollLimit = 400'000;
+    options.writeSeconds = player.writeSeconds;
     headlessReset(options);
     if (player.side == NetSide::host) {
         writeLevelFile("golden.vrx", replay.level);
@@ -354,7 +385,7 @@ void playMachine(const ReplayCase& replay, const Player& player, MachineResult& 
         writeLevelFile("muu.vrx", other);
     }
     writeRunningScores(replay.magentaScore, replay.cyanScore);
-    saveHighScores(replay.table);
+    saveHighScores(player.table ? *player.table : replay.table);
     try {
         result.status = runProgram([&] {
             for (const ReplayRound& keys : replay.rounds)

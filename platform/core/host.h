@@ -49,6 +49,7 @@ std::string linkPeerName();
 std::string linkGoneReason();
 void linkSend(const std::string& message);
 void linkClose();
+void linkKeepAlive(const std::string& message, double everySeconds);
 
 namespace host {
 // Logic thread: text printed before the graphics mode, already converted to UTF-8.

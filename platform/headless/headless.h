@@ -19,6 +19,7 @@ struct HeadlessOptions {
     // whole picture too.
     bool recordWaitScreens = false;
     bool keepWaitFrames = false;
+    double writeSeconds = 0; // of the clock that every file write takes, as on a slow disk
 };
 
 // The screen as shown through the palette, 0xRRGGBB, row by row.
@@ -101,3 +102,6 @@ struct HeadlessMachine {
 // Runs two machines to their ends; the folder before is current again afterwards. A machine that
 // ends without closing its link falls silent: the other finds it gone after 5 seconds.
 void headlessRunMachines(std::vector<HeadlessMachine>& machines, const HeadlessLink& link);
+// For a machine's body: lets the other machine run until its clock (headlessClock) reaches
+// `seconds` or it ends, as a player who starts the program later than the other would.
+void headlessWaitForOtherClock(double seconds);

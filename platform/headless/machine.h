@@ -5,4 +5,6 @@ namespace headless {
 // This thread gets a backend of its own (screen, keys, clock, files channel, chance) until it ends.
 void becomeMachine();
 double& clock(); // this machine's virtual seconds since its reset
+// The clock moved on: the link sends the keep-alives due meanwhile, each at its time.
+void keepLink();
 } // namespace headless
