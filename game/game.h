@@ -68,17 +68,16 @@ struct Settings {
 // The round as two machines play it together.
 struct NetPlay {
     Lockstep lockstep;
-    std::deque<NetMessage> inbox;   // messages that wait for the part of the game that takes them:
-                                    // at most one of each kind
-    bool linked = false;  // the two machines have met: from here on silence counts
-    bool greeted = false; // both said hello
+    std::deque<NetMessage> inbox; // messages that wait for the part of the game that takes them:
+                                  // at most one of each kind
+    bool linked = false;          // the two machines have met: from here on silence counts
+    bool greeted = false;         // both said hello
     std::deque<std::string> heldKeys; // read while a tick waited for the other's keys, in order
     std::array<bool, 2> otherTableTakes{}; // magenta, cyan: the other machine's table takes them
     double roundTripSeconds = 0;    // measured by the host before the round: the longest of ...
     std::vector<double> roundTrips; // ... these, the answers to its pings so far
     double pingsSince = -1;         // timerSeconds() when the pings began, while they go on
     float plainWaitCount = 0;       // the pace's wait as calibrated, while catching up shortens it
-    double hurrySeconds = 0;        // of a lag behind the other machine, still to make good
     bool ticking = false;           // within a tick: waiting for the other's keys, or the pace
     double lastHeardAt = 0;         // timerSeconds() of the last message from the other machine
 };

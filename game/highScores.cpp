@@ -130,7 +130,7 @@ std::optional<HighScoreEntry> offerHighScore(Game& game, HighScoreTable& table, 
     printText(std::string(40, ' '));
     newLine();
     if (place == 0) return {}; // only the other machine's table takes it
-    if (!name) return {}; // the game ended meanwhile: no entry without its name
+    if (!name) return {};      // the game ended meanwhile: no entry without its name
     table.entries[place - 1].name = storableName(name->substr(0, 24));
     showHighScores(game, table);
     return table.entries[place - 1];

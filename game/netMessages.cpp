@@ -17,8 +17,6 @@ double doubleOf(std::uint64_t bits) {
     return value;
 }
 
-constexpr int largestInputDelay = 60; // ticks; a round trip of more than a second is no game
-
 struct Writer {
     std::string bytes;
     void unsignedNumber(std::uint64_t value, int size) {

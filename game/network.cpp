@@ -126,8 +126,10 @@ void keepForLater(Game& game, const NetMessage& message) {
     bool roundDue = message.kind == NetKind::round && !isHost(game);
     bool roundEnd = message.kind == NetKind::entries || message.kind == NetKind::name ||
                     message.kind == NetKind::ready;
-    // While ticks run, only keys and checks may come: the rest comes after the round.
-    if (net.ticking || !(helloDue || roundDue || roundEnd)) outOfPlace(message);
+    // While ticks run, only keys and checks may come, and with the other's last check what its
+    // table takes: the rest comes after the round.
+    if ((net.ticking && message.kind != NetKind::entries) || !(helloDue || roundDue || roundEnd))
+        outOfPlace(message);
     for (const NetMessage& waiting : net.inbox)
         if (waiting.kind == message.kind) outOfPlace(message);
     net.inbox.push_back(message);
@@ -187,7 +189,7 @@ void pump(Game& game, double seconds) {
 // The next message of the inbox, which must be of `kind`; waits for it, ESC giving up (then
 // none, as when the other machine ended the game meanwhile). What the other machine sends of
 // itself (`what` it is) must come in time; what waits for its player may take as long as it
-// likes. Keys typed meanwhile are not this machine's player's to type: they are dropped.
+// likes. Keys typed meanwhile were shown nowhere, so they go nowhere: they are dropped.
 std::optional<NetMessage> awaitMessage(Game& game, NetKind kind, const std::string& what,
                                        bool ofItself) {
     double since = timerSeconds();
@@ -200,6 +202,11 @@ std::optional<NetMessage> awaitMessage(Game& game, NetKind kind, const std::stri
         pump(game, pumpSeconds);
         if (game.quit) return {};
     }
+    for (std::string key = pollKey(); !key.empty(); key = pollKey()) // typed while it waited
+        if (key == keyEscape) {
+            endByEscape(game);
+            return {};
+        }
     NetMessage message = game.net.inbox.front();
     game.net.inbox.pop_front();
     if (message.kind != kind) outOfPlace(message);
@@ -303,24 +310,12 @@ NetDirection directionOfKey(const std::string& key) {
     return NetDirection::none;
 }
 
-// A machine whose ticks lag behind the other's makes the lag good over its next few ticks, so
-// that a key shows on the other screen when it does on its own; only the one behind hurries, and
-// the pace of both stays the calibrated one. What the two know of each other is some 30 ticks
-// old: it looks again only when its last hurry shows, else the two would swing to and fro.
-// Mended: shortening every tick while spare keys were in hand made both machines play 23 % fast
-// on a quick link, where there always are some.
+// The pace's wait of this tick, shortened while this machine makes good a lag behind the other.
 void keepInStep(Game& game, long tick) {
-    constexpr long lookEveryTicks = 64;
-    constexpr double smallestLag = 0.0005; // seconds: what the measure cannot tell from nothing
     NetPlay& net = game.net;
     if (net.plainWaitCount == 0) net.plainWaitCount = game.waitCount;
-    if (tick % lookEveryTicks == lookEveryTicks / 2) { // the first look as soon as it can tell
-        double lag = secondsBehind(net.lockstep);
-        net.hurrySeconds = lag >= smallestLag ? lag : 0;
-    }
     double tickLength = tickSeconds(game);
-    double shorter = std::min(net.hurrySeconds, tickLength / 4); // a tick at least 3/4 long
-    net.hurrySeconds -= shorter;
+    double shorter = catchUpSeconds(net.lockstep, tick, tickLength);
     game.waitCount = net.plainWaitCount * float(1 - shorter / tickLength);
 }
 

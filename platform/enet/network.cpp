@@ -129,7 +129,8 @@ void sendOn(enet_uint8 channel, const std::string& message, enet_uint32 flags) {
 }
 
 void sendKeepAliveIfDue() {
-    if (!net.keepAlive.empty() && std::chrono::steady_clock::now() - net.lastSentAt >= net.keepEvery)
+    if (!net.keepAlive.empty() &&
+        std::chrono::steady_clock::now() - net.lastSentAt >= net.keepEvery)
         sendOn(reliableChannel, net.keepAlive, ENET_PACKET_FLAG_RELIABLE);
 }
 

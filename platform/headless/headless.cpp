@@ -262,7 +262,6 @@ void host::queueNotes(const std::vector<music::Note>& notes, bool foreground) {
     if (foreground) w.clock = std::max(w.clock, at);
 }
 
-
 void platformStart(int argc, char** argv, const std::string&) {
     HeadlessOptions options;
     for (int i = 1; i < argc; ++i) options.arguments.push_back(argv[i]);

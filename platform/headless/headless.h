@@ -103,5 +103,6 @@ struct HeadlessMachine {
 // ends without closing its link falls silent: the other finds it gone after 5 seconds.
 void headlessRunMachines(std::vector<HeadlessMachine>& machines, const HeadlessLink& link);
 // For a machine's body: lets the other machine run until its clock (headlessClock) reaches
-// `seconds` or it ends, as a player who starts the program later than the other would.
+// `seconds` or it ends, as a player who starts the program later than the other would; this
+// machine's clock then shows at least that too.
 void headlessWaitForOtherClock(double seconds);

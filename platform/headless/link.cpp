@@ -44,7 +44,7 @@ struct Machines {
 
 Machines* machines = nullptr; // while headlessRunMachines runs
 void keepLocked();
-thread_local int self = -1;   // this thread's machine
+thread_local int self = -1; // this thread's machine
 
 void enterFolder(int machine) {
     std::error_code ignored;
@@ -212,15 +212,19 @@ void send(const std::string& message, bool reliable) {
 void keepLocked() {
     End& mine = machines->ends[self];
     if (mine.keepAlive.empty() || mine.keepEvery <= 0) return;
-    while (mine.state == LinkState::connected && mine.lastSentAt + mine.keepEvery <= headless::clock())
+    while (mine.state == LinkState::connected &&
+           mine.lastSentAt + mine.keepEvery <= headless::clock())
         sendLocked(mine.keepAlive, true, mine.lastSentAt + mine.keepEvery);
 }
 } // namespace
 
 void headless::keepLink() {
     if (!machines || self < 0) return;
-    std::lock_guard lock(machines->mutex);
+    std::unique_lock lock(machines->mutex);
     keepLocked();
+    Machines& m = *machines;
+    while (!m.ends[1 - self].done && m.clocks[1 - self] && *m.clocks[1 - self] < headless::clock())
+        giveTurn(lock);
 }
 
 void linkKeepAlive(const std::string& message, double everySeconds) {
@@ -238,6 +242,7 @@ void headlessWaitForOtherClock(double seconds) {
     Machines& m = *machines;
     while (!m.ends[1 - self].done && m.clocks[1 - self] && *m.clocks[1 - self] < seconds)
         giveTurn(lock);
+    headless::clock() = std::max(headless::clock(), seconds); // the time went by here too
 }
 
 void linkSend(const std::string& message) {

@@ -308,4 +308,3 @@ void host::consoleWrite(const std::string& utf8) {
 void host::warningWrite(const std::string& utf8) {
     std::fprintf(stderr, "%s\n", utf8.c_str());
 }
-
