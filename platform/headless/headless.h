@@ -20,6 +20,7 @@ struct HeadlessOptions {
     bool recordWaitScreens = false;
     bool keepWaitFrames = false;
     double writeSeconds = 0; // of the clock that every file write takes, as on a slow disk
+    std::string language;    // as VORPELIX_LANGUAGE asks for it; empty: the programs' own
 };
 
 // The screen as shown through the palette, 0xRRGGBB, row by row.

@@ -267,6 +267,7 @@ void platformStart(int argc, char** argv, const std::string& programName) {
     std::string tail;
     for (int i = 1; i < argc; ++i) tail += (i > 1 ? " " : "") + std::string(argv[i]);
     files::setCommandTail(cp437::fromUtf8(tail));
+    texts::chooseAsAsked(programName);
 }
 
 int platformFinish(const ProgramExit& end) {
