@@ -1,7 +1,7 @@
 // Everything a backend provides, and everything it may use of the code all backends share: a
-// new host includes this header and defines the twenty-six functions below (docs/porting.md says
+// new host includes this header and defines the twenty-seven functions below (docs/porting.md says
 // how the three hosts do it). A host that keeps the files in a local folder takes the five file
-// functions from platform/core/localFolder.cpp, and a desktop host may take the nine link
+// functions from platform/core/localFolder.cpp, and a desktop host may take the ten link
 // functions from platform/enet/network.cpp. The programs run on one logic thread; "logic thread"
 // below is the thread that calls main(). A host may run threads of its own (the SDL host has one
 // for the window), but only these functions are called by the shared code.
@@ -54,6 +54,7 @@ std::string linkGoneReason();
 void linkSend(const std::string& message);
 void linkSendUnreliable(const std::string& message);
 void linkClose();
+void linkKeepAlive(const std::string& message, double everySeconds);
 
 namespace host {
 // Logic thread: text printed before the graphics mode, already converted to UTF-8.
