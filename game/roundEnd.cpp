@@ -78,7 +78,7 @@ AfterRound endRound(Game& game) {
         offer(game.cyan, cyanTotal);
         offer(game.magenta, magentaTotal);
     }
-    saveRoundEntries(asRead, entered);
+    saveRoundEntries(game, asRead, table, entered);
     if (networkPlay(game)) return answerRoundEndOverNetwork(game);
     for (;;) {
         std::string key = waitKeyOrDemoPause(game);

@@ -1,5 +1,5 @@
 // The folder hooks of the desktop's hosts, SDL and the headless twin: the files live in the
-// current directory itself, and the lock is an flock beside the file.
+// current directory itself, and the lock is an flock on the file itself.
 #include "files.h"
 #include "host.h"
 
@@ -12,9 +12,9 @@ FileProblem host::fileOpening(const std::string&) {
 FileProblem host::folderListing() {
     return {};
 }
-int host::lockFile(const std::string& path) {
-    return files::lockBeside(path);
+int host::lockFile(const std::string& path, bool wait) {
+    return files::lockFileItself(path, wait);
 }
-void host::unlockFile(const std::string& path, int handle) {
-    files::unlockBeside(path, handle);
+void host::unlockFile(const std::string&, int handle) {
+    files::unlockFileItself(handle);
 }

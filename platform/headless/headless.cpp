@@ -33,6 +33,7 @@ struct Headless {
     std::vector<std::uint64_t> waitHashes;
     std::vector<HeadlessFrame> waitFrames;
     HeadlessKeyboardIdle keyboardIdle;
+    std::function<void()> delayHook;
     std::string exitMessage;
     bool closed = false; // headlessCloseWindow
 };
@@ -160,6 +161,10 @@ void headlessOnKeyboardIdle(HeadlessKeyboardIdle hook) {
     world().keyboardIdle = std::move(hook);
 }
 
+void headlessOnDelay(std::function<void()> hook) {
+    world().delayHook = std::move(hook);
+}
+
 void headlessKey(const std::string& key, long atPoll) {
     script({InputEvent{key, {}}, 0, atPoll});
 }
@@ -262,7 +267,6 @@ void host::queueNotes(const std::vector<music::Note>& notes, bool foreground) {
     if (foreground) w.clock = std::max(w.clock, at);
 }
 
-
 void platformStart(int argc, char** argv, const std::string&) {
     HeadlessOptions options;
     for (int i = 1; i < argc; ++i) options.arguments.push_back(argv[i]);
@@ -289,6 +293,7 @@ void countingPasses(std::int64_t passes) {
 
 void delaySeconds(double seconds) {
     world().clock += std::max(seconds, 0.0);
+    if (world().delayHook) world().delayHook();
 }
 double timerSeconds() {
     return world().options.clockStart + world().clock;
