@@ -154,6 +154,7 @@ void headlessReset(const HeadlessOptions& options) {
     std::string tail;
     for (const auto& argument : options.arguments) tail += (tail.empty() ? "" : " ") + argument;
     files::setCommandTail(tail);
+    texts::choose(options.language);
     seedRandom(0);
 }
 
