@@ -114,7 +114,6 @@ const std::string tableFile = "vorpelix.top";
 // that it waits: 10 s.
 constexpr double lockAskSeconds = 0.1;
 constexpr int asksBeforeSaying = 100;
-const std::string waitingText = "Lista on toisen pelin k\x84yt\x94ss\x84, odotetaan";
 constexpr int waitingRow = 4;
 
 void writeEntries(const std::vector<HighScoreEntry>& entries) {
@@ -169,7 +168,7 @@ bool waitForTheTable(const Game& game, FileLock& lock, const HighScoreTable& asR
             showHighScores(game, asRead);
             moveTextCursor(waitingRow, 30);
             setTextColor(7);
-            printText(waitingText);
+            printText(say(Text::tableWaiting));
             newLine();
             said = true;
         }
@@ -218,7 +217,7 @@ void saveRoundEntries(const Game& game, const HighScoreTable& asRead, const High
     forgetKeptFile();
     if (!said) return;
     moveTextCursor(waitingRow, 30);
-    printText(std::string(waitingText.size(), ' '));
+    printText(std::string(40, ' '));
     newLine();
     showHighScores(game, shown);
 }
