@@ -275,6 +275,7 @@ void platformStart(int argc, char** argv, const std::string&) {
 }
 
 int platformFinish(const ProgramExit& end) {
+    linkClose(); // before the message box, as the desktop's host
     world().exitMessage = end.message;
     if (world().closed) {
         std::string kept = files::endWrites();
@@ -292,9 +293,30 @@ void countingPasses(std::int64_t passes) {
     world().countingRuns.push_back(passes);
 }
 
+// Where this machine's clock moves on of itself: the link is kept meanwhile.
 void delaySeconds(double seconds) {
     world().clock += std::max(seconds, 0.0);
+    headless::keepLink();
     if (world().delayHook) world().delayHook();
+}
+
+// The folder hooks, as the desktop's: the files live in the current directory, the lock is an
+// flock on the file itself; a write takes the time the options give it, as on a slow disk.
+FileProblem host::fileWritten(const std::string&) {
+    delaySeconds(world().options.writeSeconds);
+    return {};
+}
+FileProblem host::fileOpening(const std::string&) {
+    return {};
+}
+FileProblem host::folderListing() {
+    return {};
+}
+int host::lockFile(const std::string& path, bool wait) {
+    return files::lockFileItself(path, wait);
+}
+void host::unlockFile(const std::string&, int handle) {
+    files::unlockFileItself(handle);
 }
 double timerSeconds() {
     return world().options.clockStart + world().clock;
