@@ -108,19 +108,25 @@ var Module = (function () {
   // The picture as large as the stage allows, by the program's own rule for a whole display
   // (platform/core/placement.cpp): a whole number of device pixels per screen pixel, sharp, or
   // the full height, smoothly filtered, where a whole number would leave over a quarter unused.
-  // The help goes beside the picture where the picture keeps the full height there, else below.
+  // The help goes beside the picture where the picture keeps the full height there, else below it
+  // where the picture leaves it room, else beside a smaller picture. Mended: on a tablet held
+  // sideways the help went below a picture of the window's full height, out of a finger's reach.
   const help = document.getElementById("help");
+  const layout = document.getElementById("layout");
   function fitCanvas() {
-    const helpWidth = 26 * parseFloat(getComputedStyle(document.body).fontSize); // page.css: 24em and its padding
-    const pageTop = (element) => element.getBoundingClientRect().top + window.scrollY;
-    const free = window.innerHeight - pageTop(stage);
-    const side = !help.hidden && window.innerWidth - helpWidth >= (free * canvas.width) / canvas.height;
+    const em = parseFloat(getComputedStyle(document.body).fontSize);
+    const helpWidth = 26 * em, helpRoom = 6 * em; // page.css: 24em and its padding; a few lines
+    const free = window.innerHeight - layout.getBoundingClientRect().top;
+    const fullHeight = window.innerWidth - helpWidth >= (free * canvas.width) / canvas.height;
+    const roomBelow = free - Math.min(free, (window.innerWidth * canvas.height) / canvas.width) >= helpRoom;
+    const side = !help.hidden && (fullHeight || (!roomBelow && window.innerWidth >= 2 * helpWidth));
     document.body.classList.toggle("help-beside", side);
     if (!host.screen || !Module._webScreenArea) return;
     const ratio = window.devicePixelRatio || 1;
     const full = document.fullscreenElement === stage;
     const width = Math.max(stage.clientWidth, 1) * ratio;
-    const height = Math.max(full ? stage.clientHeight : free, 1) * ratio;
+    const below = !help.hidden && !side && !full; // and some lines of the help show under the picture
+    const height = Math.max(full ? stage.clientHeight : below ? free - helpRoom : free, 1) * ratio;
     const at = Module._webScreenArea(Math.floor(width), Math.floor(height)) >> 2;
     const [areaWidth, areaHeight] = [Module.HEAP32[at + 2], Module.HEAP32[at + 3]];
     canvas.style.width = areaWidth / ratio + "px";
@@ -559,9 +565,10 @@ var Module = (function () {
     });
   }
 
+  host.showNotice = showNotice;
   function showNotice(text) {
     const notice = document.getElementById("notice");
-    notice.textContent = text;
+    notice.textContent = notice.hidden ? text : `${notice.textContent}\n${text}`;
     notice.hidden = false;
     fitCanvas();
   }
@@ -574,10 +581,23 @@ var Module = (function () {
     const choose = (words) => () => {
       choice.hidden = true;
       Module.arguments.push(...words);
-      if (words.length) history.replaceState(null, "", "?" + encodeURI(Module.arguments.join(" ")));
+      // Mended: the new address left out the fragment, and with it a level link's level.
+      if (words.length) history.replaceState(null, "", "?" + encodeURI(Module.arguments.join(" ")) + location.hash);
       startProgram();
     };
-    document.getElementById("one-player").addEventListener("click", choose(["/T:2"]));
+    // The computer's level of play: the gentlest unless the player has chosen another before.
+    const level = document.getElementById("computer-level"), levelKey = "vorpelix.computer-level";
+    try {
+      level.value = localStorage.getItem(levelKey) || "1";
+    } catch (error) {}
+    if (!level.value) level.value = "1";
+    level.addEventListener("change", () => {
+      try {
+        localStorage.setItem(levelKey, level.value);
+      } catch (error) {} // storage blocked: the level holds for this visit
+    });
+    const levelWords = () => (/\/V/i.test(query) ? [] : [`/V:${level.value}`]);
+    document.getElementById("one-player").addEventListener("click", () => choose(["/T:2", ...levelWords()])());
     document.getElementById("two-players").addEventListener("click", choose([]));
     document.getElementById("one-player").focus();
   } else {
