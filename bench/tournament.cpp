@@ -1,22 +1,26 @@
 // How well the computer plays: many headless rounds on every shipped level with fixed seeds. Each
 // level of play meets the previous computer (frozen in previous_computer.cpp), the greedy baseline
-// (towards the item, checking only its very next step), itself, and the level below; and it plays
-// alone, the other worm never steered. Every level and seed is played twice, the first player once
-// on each worm. Rounds run in parallel in worker processes (the headless backend is one per
-// process); the figures do not depend on how many.
-// Circling: a round counts when, since the last meal of either worm, food could be had in 3 000
-// ticks. Food can be had when a worm still on its way (steered, alive, out of the hole) has a way
-// to it over free cells and living worms' bodies (which move on), gets to the item before it rots
-// at that worm's pace, and finds beyond the food, its body laid along the last of the way, more
-// cells than its length (food at the end of a dead end shorter than the worm is no meal but a
+// (towards the item, checking only its very next step), a model of a beginner (beginner.cpp),
+// itself, and the level below; and it plays alone, the other worm never steered. Full strength
+// also meets the five levels as they were before they searched (frozen in previous_levels.cpp),
+// and its search is counted: how deep it looked and how many positions it weighed a decision. Every
+// level and seed is played twice, the first player once on each worm. Rounds run in parallel in
+// worker processes (the headless backend is one per process); the figures do not depend on how
+// many. Circling: a round counts when, since the last meal of either worm, food could be had in 3
+// 000 ticks. Food can be had when a worm still on its way (steered, alive, out of the hole) has a
+// way to it over free cells and living worms' bodies (which move on), gets to the item before it
+// rots at that worm's pace, and finds beyond the food, its body laid along the last of the way,
+// more cells than its length (food at the end of a dead end shorter than the worm is no meal but a
 // death); looked at every 10 ticks, a look standing for the ticks until the next.
 //   tournament [levels folder] [seeds per level] [workers] [only matches whose name holds this]
 //   (defaults: the source tree's levels/, 40, the number of processors, all matches)
+#include "beginner.h"
 #include "computer.h"
 #include "game.h"
 #include "headless.h"
 #include "headless_round.h"
 #include "previous_computer.h"
+#include "previous_levels.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +32,7 @@
 #include <vector>
 
 namespace {
-enum class Kind { Computer, Previous, Baseline, Nobody };
+enum class Kind { Computer, Previous, PreviousLevels, Baseline, Beginner, Nobody };
 
 struct Player {
     Kind kind;
@@ -39,6 +43,10 @@ struct Player {
             return "level " + std::to_string(level);
         case Kind::Previous:
             return "previous computer";
+        case Kind::PreviousLevels:
+            return "previous level 5";
+        case Kind::Beginner:
+            return "beginner";
         case Kind::Baseline:
             return "greedy baseline";
         case Kind::Nobody:
@@ -73,6 +81,15 @@ struct RoundOutcome {
     bool circled = false; // hungerLimit ticks without a meal, with food to be had in them
     long longestHunger = 0, longestHungerWithFood = 0;
     WormOutcome first, second;
+    // The search of the computer at full strength, of both worms it steers in the round
+    long decisions = 0, depths = 0, positions = 0;
+    int deepest = 0, mostPositions = 0;
+};
+
+// What a player that is not the computer of the game remembers in a round.
+struct Memory {
+    PreviousLevelsMind previousLevels;
+    BeginnerMind beginner;
 };
 
 const int directions[4][2] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
@@ -98,14 +115,31 @@ void pressBaselineKey(const Game& game, const Worm& w) {
     if (best >= 0) pressKey(w, directions[best][0], directions[best][1]);
 }
 
-// Players that steer through the keyboard press their key before the tick in which they step.
-void pressKeys(const Game& game, const Player& player, const Worm& w, const Worm& other) {
+// Players that steer through the keyboard watch every tick and press their key before the tick
+// in which they step.
+void pressKeys(const Game& game, const Player& player, const Worm& w, const Worm& other,
+               Memory& memory) {
+    if (player.kind == Kind::PreviousLevels) previousLevelsWatch(game, w, memory.previousLevels);
+    if (player.kind == Kind::Beginner) beginnerWatch(game, memory.beginner);
     if (!decidesThisTick(w)) return;
+    PreviousDirection d;
     if (player.kind == Kind::Baseline) pressBaselineKey(game, w);
-    if (player.kind == Kind::Previous) {
-        PreviousDirection d = previousComputerDirection(game.playfield, w, other, game.item);
-        if (d.dx || d.dy) pressKey(w, d.dx, d.dy);
-    }
+    if (player.kind == Kind::Previous)
+        d = previousComputerDirection(game.playfield, w, other, game.item);
+    if (player.kind == Kind::PreviousLevels)
+        d = previousLevelsDirection(game, w, memory.previousLevels);
+    if (player.kind == Kind::Beginner) d = beginnerDirection(game, w, memory.beginner);
+    if (d.dx || d.dy) pressKey(w, d.dx, d.dy);
+}
+
+// The search of the computer's decision in this tick, if it made one at full strength.
+void countSearch(const Game& game, const Worm& w, bool decided, RoundOutcome& outcome) {
+    const ComputerMind& mind = &w == &game.magenta ? game.magentaMind : game.cyanMind;
+    if (!decided || !steeredByComputer(game, w) || mind.level != fullStrength) return;
+    ++outcome.decisions, outcome.depths += mind.searchDepth,
+        outcome.positions += mind.searchPositions;
+    outcome.deepest = std::max(outcome.deepest, int(mind.searchDepth));
+    outcome.mostPositions = std::max(outcome.mostPositions, int(mind.searchPositions));
 }
 
 // Cells a head may cross on its way: free ones, food, and living worms' bodies, which move on.
@@ -194,10 +228,15 @@ RoundOutcome playOneRound(const Match& match, const std::array<std::string, fiel
     long ticks = 0, lastMeal = 0, hungerWithFood = 0;
     bool foodNow = false;
     int meals = game.magenta.points + game.cyan.points;
+    Memory memories[2] = {{{}, beginnerMind(std::uint32_t(seed * 7919) + 1)},
+                          {{}, beginnerMind(std::uint32_t(seed * 7919) + 2)}};
     for (; ticks < tickLimit && !(wormOut(first) && (alone || wormOut(second))); ++ticks) {
-        pressKeys(game, match.first, first, second);
-        pressKeys(game, match.second, second, first);
+        pressKeys(game, match.first, first, second, memories[0]);
+        pressKeys(game, match.second, second, first, memories[1]);
+        bool decides[2] = {decidesThisTick(game.magenta), decidesThisTick(game.cyan)};
         playTick(game);
+        countSearch(game, game.magenta, decides[0], outcome);
+        countSearch(game, game.cyan, decides[1], outcome);
         holeSeen = holeSeen ||
                    isHole(cellAt(game.playfield, game.item.currentItemX, game.item.currentItemY)) ||
                    game.magenta.holeState || game.cyan.holeState;
@@ -246,13 +285,17 @@ void reportSide(const std::string& who, const Side& s, long rounds, long decided
 void report(const Match& match, const std::vector<RoundOutcome>& outcomes, int index) {
     Side first, second;
     long rounds = 0, draws = 0, ticks = 0, cutOff = 0, circled = 0, longestHunger = 0,
-         longestHungerWithFood = 0;
+         longestHungerWithFood = 0, decisions = 0, depths = 0, positions = 0;
+    int deepest = 0, mostPositions = 0;
     bool alone = match.second.kind == Kind::Nobody;
     for (const RoundOutcome& o : outcomes) {
         if (o.match != index) continue;
         ++rounds, ticks += o.ticks, cutOff += o.cutOff, circled += o.circled;
         longestHunger = std::max(longestHunger, o.longestHunger);
         longestHungerWithFood = std::max(longestHungerWithFood, o.longestHungerWithFood);
+        decisions += o.decisions, depths += o.depths, positions += o.positions;
+        deepest = std::max(deepest, o.deepest),
+        mostPositions = std::max(mostPositions, o.mostPositions);
         bool draw = o.first.result == o.second.result;
         draws += !alone && draw;
         first.count(o.first, !draw && o.first.result > o.second.result);
@@ -268,17 +311,24 @@ void report(const Match& match, const std::vector<RoundOutcome>& outcomes, int i
     std::printf("  rounds with %ld ticks without a meal in which food could be had: %ld of %ld; "
                 "longest time without a meal %ld ticks, %ld of them with food to be had\n",
                 hungerLimit, circled, rounds, longestHunger, longestHungerWithFood);
+    if (decisions)
+        std::printf("  the search at full strength: %.1f decisions deep on average, %d at most; "
+                    "%.0f positions weighed a decision on average, %d at most\n",
+                    double(depths) / double(decisions), deepest,
+                    double(positions) / double(decisions), mostPositions);
 }
 
 std::vector<Match> allMatches() {
     std::vector<Match> matches;
     for (int level = fullStrength; level >= gentlestLevel; --level) {
         Player computer{Kind::Computer, level};
-        for (Player opponent :
-             {Player{Kind::Previous}, Player{Kind::Baseline}, computer, Player{Kind::Nobody}})
+        if (level == fullStrength) matches.push_back({computer, {Kind::PreviousLevels}});
+        for (Player opponent : {Player{Kind::Previous}, Player{Kind::Baseline},
+                                Player{Kind::Beginner}, computer, Player{Kind::Nobody}})
             matches.push_back({computer, opponent});
         if (level > gentlestLevel) matches.push_back({computer, {Kind::Computer, level - 1}});
     }
+    matches.push_back({{Kind::Beginner}, {Kind::Nobody}});
     return matches;
 }
 

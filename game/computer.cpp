@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <iterator>
 
 namespace {
 constexpr int cellCount = fieldSize * fieldSize;
@@ -20,24 +21,37 @@ constexpr int ownDeath = -100000;    // worse than anything else that can happen
 
 // What sets the levels of play apart.
 struct LevelOfPlay {
-    int lookAhead;     // decisions looked ahead where the heads are near
-    int nearHeads;     // how near, in cells apart, the heads must be for that
-    int reactionSteps; // steps before it notices a new item
-    int slipPercent;   // decisions in which it turns one step late
-    bool rivalry;      // it counts the cells and food the other worm reaches first as that worm's
-    bool roomSense;    // it keeps out of room too small for its length
-    bool rotSense;     // it minds that the item rots and the hole closes
-    bool byEye;        // it goes for the item only, judging how near by the look, not the way
-    int holeMargin;    // lead over a worm still eating that makes the hole worth it
+    int lookAhead = 0;      // decisions looked ahead where the heads are near
+    int nearHeads = 0;      // how near, in cells apart, the heads must be for that
+    int reactionSteps = 0;  // steps before it notices a new item
+    int slipPercent = 0;    // decisions in which it turns one step late
+    bool rivalry = false;   // it counts the cells and food the other worm reaches first as its
+    bool roomSense = false; // it keeps out of room too small for its length
+    bool rotSense = false;  // it minds that the item rots and the hole closes
+    bool byEye = false;     // it goes for the item only, judging how near by the look
+    int holeMargin = 0;     // lead over a worm still eating that makes the hole worth it
 };
-const LevelOfPlay levelsOfPlay[fullStrength + 1] = {
+const LevelOfPlay levelsOfPlay[] = {
     {},
-    {1, 0, 16, 25, false, false, false, true, 99}, // 1: towards the item it sees, late
-    {1, 0, 8, 18, false, true, false, false, 0},
-    {1, 0, 10, 26, true, true, false, false, 0},
-    {2, 3, 6, 12, true, true, true, false, 2},
-    {4, 6, 0, 0, true, true, true, false, 3}, // 5: full strength
+    {.lookAhead = 1, .reactionSteps = 16, .slipPercent = 25, .byEye = true, .holeMargin = 99},
+    {.lookAhead = 1, .reactionSteps = 8, .slipPercent = 18, .roomSense = true},
+    {.lookAhead = 1, .reactionSteps = 10, .slipPercent = 26, .rivalry = true, .roomSense = true},
+    {.lookAhead = 2,
+     .nearHeads = 3,
+     .reactionSteps = 6,
+     .slipPercent = 12,
+     .rivalry = true,
+     .roomSense = true,
+     .rotSense = true,
+     .holeMargin = 2},
+    {.lookAhead = 4,
+     .nearHeads = 6,
+     .rivalry = true,
+     .roomSense = true,
+     .rotSense = true,
+     .holeMargin = 3},
 };
+static_assert(std::size(levelsOfPlay) == fullStrength + 1, "a row for every level of play");
 
 // Keys of time: a step in tick t (counted from the decision's tick) has the key 2t for the magenta
 // worm and 2t + 1 for the cyan one, so that earlier keys are the steps taken first.
@@ -330,8 +344,8 @@ int trapped(const Land& land, int w, const SimWorm& worm) {
 }
 
 // The own worm's way on, tried step by step: how many steps it can go on without dying, up to
-// a few more than twice its length, or until it can follow its own tail. Its own cells and the other
-// worm's free as their tails leave them; the cells it enters stay its own until its tail has
+// a few more than twice its length, or until it can follow its own tail. Its own cells and the
+// other worm's free as their tails leave them; the cells it enters stay its own until its tail has
 // passed, one step longer for each growth; food 3 and 4 leave a poop in the cell its tail leaves
 // 7 steps after the meal. A 2-wide corridor lets it turn back, a 1-wide one does not: the way
 // tells them apart where counting cells cannot. The other worm is taken as it lies.
@@ -532,6 +546,7 @@ int worthOfStep(const Sim& sim, const Plan& plan, int d, int decisions, int alph
 
 struct Choice {
     int direction = -1, worth = INT_MIN;
+    int depth = 1; // decisions looked ahead
 };
 
 // A step into what kills now is worse than one that the other worm may make a death.
@@ -574,6 +589,7 @@ Choice deepening(const Sim& sim, const Plan& plan, int decisions) {
         Choice further = bestStep(sim, deeper, depth);
         if (*plan.positions > positionCap) break;
         best = further;
+        best.depth = depth;
     }
     return best;
 }
@@ -693,6 +709,7 @@ Direction computerDirection(const Game& game, const Worm& w, ComputerMind& mind)
         plan.holeWanted = true;
         best = deepening(sim, plan, 1);
     }
+    mind.searchDepth = std::int16_t(best.depth), mind.searchPositions = positions;
     int d = best.direction;
     if (d < 0) return {};
     Direction chosen{std::int16_t(directions[d][0]), std::int16_t(directions[d][1])};

@@ -9,8 +9,6 @@ struct Direction {
     std::int16_t dx = 0, dy = 0; // both 0: press nothing, the worm keeps its way
 };
 
-constexpr int gentlestLevel = 1, fullStrength = 5;
-
 // Looks at the round once in a tick, as a player watches the screen: a new item, the item's
 // blinking, a worm sinking into the hole, its own worm's meals.
 void watchRound(const Game& game, const Worm& own, ComputerMind& mind);

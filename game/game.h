@@ -49,13 +49,16 @@ struct ItemState {
     bool present = false; // false only while the playfield has had no free cell for an item
 };
 
+// The computer's levels of play, /V:1 to /V:5; it plays at full strength without /V.
+constexpr int gentlestLevel = 1, fullStrength = 5;
+
 struct Settings {
     std::string commandText;
     bool soundEnabled = true;
     std::int16_t speedPercent = 100;
     // Worms the computer steers (/T:1 magenta, /T:2 cyan, /T:12 both)
     bool computerMagenta = false, computerCyan = false;
-    std::int16_t computerLevel = 5; // its level of play, /V:1 (gentlest) to /V:5 (full strength)
+    std::int16_t computerLevel = fullStrength; // its level of play
     // Network play: /Y waits for the other machine and steers the magenta worm, /Y:address[:port]
     // joins it and steers the cyan one.
     NetSide networkSide = NetSide::host;
@@ -90,6 +93,9 @@ struct ComputerMind {
     std::int16_t ownPoints = 0;
     long lastMealAt = 0;      // when its worm last ate
     std::uint32_t chance = 0; // its own random numbers, seeded from what the round showed first
+    // Its last decision's search: how many steps of both worms deep, how many positions weighed
+    std::int16_t searchDepth = 0;
+    int searchPositions = 0;
 };
 
 // What tells the two worms apart: all that the code picks by which worm it is.

@@ -27,7 +27,9 @@ bool readComputerLevel(Settings& settings) {
     std::string value = text.substr(text.find("/V") + 2);
     size_t digits = value.find_first_not_of("0123456789", 1);
     value = value.substr(0, digits);
-    if (value.size() != 2 || value[0] != ':' || value[1] < '1' || value[1] > '5') return false;
+    if (value.size() != 2 || value[0] != ':' || value[1] < '0' + gentlestLevel ||
+        value[1] > '0' + fullStrength)
+        return false;
     settings.computerLevel = std::int16_t(value[1] - '0');
     return true;
 }
