@@ -17,6 +17,7 @@
 const fs = require("fs");
 const path = require("path");
 const { execFileSync } = require("child_process");
+const zlib = require("zlib");
 
 const options = { site: null, twin: null, native: null, screenshots: null, case: null };
 for (let i = 2; i < process.argv.length; ++i) {
@@ -700,14 +701,15 @@ async function servedCopy(change = () => {}) {
   const folder = fs.mkdtempSync(path.join(require("os").tmpdir(), "vorpelix-site-"));
   fs.cpSync(options.site, folder, { recursive: true });
   change(folder);
-  let server = await web.serve(folder);
+  const requests = [];
+  let server = await web.serve(folder, 0, requests);
   const port = server.address().port;
   const stop = () => {
     server.close();
     server.closeAllConnections();
   };
-  return { folder, origin: `http://127.0.0.1:${port}`, stop,
-           start: async () => { server = await web.serve(folder, port); },
+  return { folder, origin: `http://127.0.0.1:${port}`, stop, requests,
+           start: async () => { server = await web.serve(folder, port, requests); },
            close: () => { stop(); fs.rmSync(folder, { recursive: true, force: true }); } };
 }
 
@@ -743,11 +745,32 @@ async function installCase(browser) {
     check(seen.corner[3] === 0 && seen.middle[3] === 255, `${src}: the tile on a transparent ground`);
   }
 
-  // The first visit keeps the site; with the server gone, both pages still play.
-  await waitFor(page, "the site kept for offline play", async () => {
+  // The first visit keeps the site; with the server gone, both pages still play. It loads what
+  // its page shows first, and each file once: the rest only once the program runs.
+  const siteFiles = await page.evaluate(async () => new Function(
+    `${(await (await fetch("sw.js")).text()).match(/const siteFiles = \[[^]*?\];/)[0]} return siteFiles;`)());
+  const kept = await waitFor(page, "the site kept for offline play", async () => {
     const cache = await caches.open("vorpelix-site");
-    return navigator.serviceWorker.controller && (await cache.keys()).length >= 11;
+    const keys = await cache.keys();
+    const names = keys.map((k) => new URL(k.url).pathname);
+    return navigator.serviceWorker.controller && names.includes("/vorpelix.webmanifest") && names;
   }, 30);
+  const listed = siteFiles.map((f) => "/" + f.replace(/^\.\//, ""));
+  check(listed.length > 10 && listed.every((name) => kept.includes(name)), `every file of the site kept: ${JSON.stringify(kept)}`);
+  // The browser fetches the page's icons as it pleases (the tab's, the manifest's for installing).
+  const firstVisit = copy.requests.filter((name) => name !== "/sw.js"); // the fetch of sw.js above
+  const twice = firstVisit.filter((name, i) => firstVisit.indexOf(name) !== i && !name.startsWith("/icons/vorpelix-"));
+  check(twice.length === 0, `no file loaded twice on the first visit: ${JSON.stringify(copy.requests)}`);
+  const programLoaded = firstVisit.indexOf("/vorpelix.wasm");
+  const early = firstVisit.slice(0, programLoaded).filter((name) => /vorpedit/.test(name));
+  check(programLoaded >= 0 && early.length === 0 && !firstVisit.some((name) => name.startsWith("/icons/vorpedit-")),
+        `the editor only after the program, its icons not at all: ${JSON.stringify(firstVisit)}`);
+  // Precompressed copies, for hosts that serve them, hold the files themselves.
+  for (const name of fs.readdirSync(copy.folder).filter((n) => n.endsWith(".gz")))
+    check(zlib.gunzipSync(fs.readFileSync(path.join(copy.folder, name))).equals(fs.readFileSync(path.join(copy.folder, name.slice(0, -3)))),
+          `${name} holds ${name.slice(0, -3)}`);
+  check(["vorpelix.wasm", "vorpedit.wasm", "index.html", "page.js"].every((n) => fs.existsSync(path.join(copy.folder, `${n}.gz`))),
+        "the large files have precompressed copies");
   copy.stop();
   await page.reload();
   await waitForKeyWait(page, "the title picture offline");

@@ -257,6 +257,7 @@ var Module = (function () {
   // then looks at the gamepads again).
   host.inputArrived = function (milliseconds) {
     askForFrame();
+    keepSite();
     if (host.whenWaiting) host.whenWaiting();
     if (host.input.length > 0) return Promise.resolve();
     host.waitingForKey = true;
@@ -545,8 +546,16 @@ var Module = (function () {
   }
 
   // Kept by the service worker, the pages play offline after the first visit (sw.js).
-  if ("serviceWorker" in navigator && /^https?:$/.test(location.protocol))
-    navigator.serviceWorker.register("sw.js").catch((error) => console.warn(`no offline play: ${error}`));
+  // It keeps the rest of the site once the program runs, so that the first visit loads only what
+  // its page shows first.
+  const offline = "serviceWorker" in navigator && /^https?:$/.test(location.protocol);
+  if (offline) navigator.serviceWorker.register("sw.js").catch((error) => console.warn(`no offline play: ${error}`));
+  let siteKept = false;
+  function keepSite() {
+    if (siteKept || !offline) return;
+    siteKept = true;
+    navigator.serviceWorker.ready.then((registration) => registration.active.postMessage({ keepSite: location.href }), () => {});
+  }
 
   // Whether the browser lets the page keep files: a throwaway database opens, and goes again.
   function storageWorks() {
