@@ -93,6 +93,18 @@ const bareTicks = (framesPerSecond) => `<!DOCTYPE html><canvas width="640" heigh
   tick();
 </script>`;
 
+// The reference for play: a page without the program that only redraws a whole 640 x 480 canvas
+// 17 times a second, as often as the worms move at 100 %.
+const redrawnCanvas = `<!DOCTYPE html><canvas width="640" height="480"></canvas><script>
+  const context = document.querySelector("canvas").getContext("2d", { alpha: false });
+  const image = context.createImageData(640, 480);
+  window.framesShown = 0;
+  setInterval(() => requestAnimationFrame(() => {
+    image.data.fill(++window.framesShown % 2 ? 255 : 0);
+    context.putImageData(image, 0, 0);
+  }), 1000 / 17);
+</script>`;
+
 const keyWait = (page, what) => waitFor(page, what, () => Module.host.waitingForKey, 60);
 
 (async () => {
@@ -132,6 +144,7 @@ const keyWait = (page, what) => waitFor(page, what, () => Module.host.waitingFor
       await keyWait(page, "ENTER at the round end");
       await sleep(3000); // the tune
     }],
+    ["reference: canvas 17/s", (page) => page.setContent(redrawnCanvas)],
     ["no program: timers", (page) => page.setContent(bareTicks(0))],
     ["no program: timers, canvas", (page) => page.setContent(bareTicks(demonstrationFrames))],
     ["editor: waiting", async (page) => {
@@ -144,7 +157,9 @@ const keyWait = (page, what) => waitFor(page, what, () => Module.host.waitingFor
               "the frames a second in which the picture changed");
   console.log(`${"".padEnd(28)}  whole   over  ${parts.map((p) => p.padStart(Math.max(7, p.length))).join(" ")}  frames`);
   let blank = 0;
+  const only = process.env.STATES && process.env.STATES.split(",");
   for (const [name, prepare] of states) {
+    if (only && !only.some((word) => name.includes(word))) continue;
     const { whole, shares, framesPerSecond } = await measure(browser, prepare, seconds, settleSeconds);
     if (name === "blank page") blank = whole; // the first: the later rows are over it
     if (name === "game: demonstration") demonstrationFrames = Math.round(framesPerSecond);

@@ -62,14 +62,16 @@ function tickLengths(stretches) {
 // a second's worth of ticks (over the nominal length), and how far the ticks lag behind their
 // own timeline of nominal ticks (in milliseconds over the least lag of the stretch).
 function perceived(stretches, nominal) {
-  const perSecond = Math.round(1e6 / nominal), seconds = [], lags = [];
+  const perSecond = Math.round(1e6 / nominal), seconds = [], fives = [], lags = [];
   for (const starts of stretches) {
     for (let i = 0; i + perSecond < starts.length; ++i)
       seconds.push((starts[i + perSecond] - starts[i]) / perSecond / nominal);
+    for (let i = 0; i + 5 * perSecond < starts.length; ++i)
+      fives.push((starts[i + 5 * perSecond] - starts[i]) / (5 * perSecond) / nominal);
     const lag = starts.map((start, i) => start - starts[0] - i * nominal), least = Math.min(...lag);
     lags.push(...lag.map((l) => (l - least) / 1000));
   }
-  return { seconds: seconds.sort((a, b) => a - b), lags: lags.sort((a, b) => a - b) };
+  return { seconds: seconds.sort((a, b) => a - b), fives: fives.sort((a, b) => a - b), lags: lags.sort((a, b) => a - b) };
 }
 
 function quantile(sorted, q) {
@@ -90,13 +92,14 @@ async function measure(browser, origin, speed) {
     lengths = tickLengths(tickStretches(runs, nominal));
   }
   const calibrated = runs[runs.length - 1][1] * passMicroseconds / nominal;
-  const { seconds, lags } = perceived(tickStretches(runs, nominal), nominal);
+  const { seconds, fives, lags } = perceived(tickStretches(runs, nominal), nominal);
   lengths.sort((a, b) => a - b);
   const mean = lengths.reduce((a, b) => a + b, 0) / lengths.length;
   await context.close();
   return { speed, ticks: lengths.length, median: quantile(lengths, 0.5) / nominal,
            p10: quantile(lengths, 0.1) / nominal, p90: quantile(lengths, 0.9) / nominal, mean: mean / nominal, calibrated,
            slowestSecond: seconds[seconds.length - 1], fastestSecond: seconds[0],
+           slowestFive: fives[fives.length - 1], fastestFive: fives[0],
            lag50: quantile(lags, 0.5), lag99: quantile(lags, 0.99), lagMax: lags[lags.length - 1] };
 }
 
@@ -104,16 +107,17 @@ async function measure(browser, origin, speed) {
   const server = await serve(site);
   const browser = await launch();
   const origin = `http://127.0.0.1:${server.address().port}`;
-  console.log("                    one tick over the nominal      a second's ticks  " +
+  console.log("                    one tick over the nominal      a second's ticks  five seconds'     " +
               "lag behind the timeline");
-  console.log("speed  ticks  median    p10     p90     mean   wait   fastest slowest    " +
+  console.log("speed  ticks  median    p10     p90     mean   wait   fastest slowest  fastest slowest    " +
               "median  p99    max (ms)");
   const speeds = (process.env.SPEEDS || "20,100,500").split(",").map(Number);
   const f = (x) => x.toFixed(4);
   for (const speed of speeds) {
     const r = await measure(browser, origin, speed);
     console.log(`${String(r.speed).padStart(4)} % ${String(r.ticks).padStart(6)}  ${f(r.median)}  ${f(r.p10)}  ` +
-                `${f(r.p90)}  ${f(r.mean)}  ${f(r.calibrated)}  ${f(r.fastestSecond)}  ${f(r.slowestSecond)}   ` +
+                `${f(r.p90)}  ${f(r.mean)}  ${f(r.calibrated)}  ${f(r.fastestSecond)}  ${f(r.slowestSecond)}  ` +
+                `${f(r.fastestFive)}  ${f(r.slowestFive)}   ` +
                 `${r.lag50.toFixed(2)}  ${r.lag99.toFixed(2)}  ${r.lagMax.toFixed(2)}`);
   }
   await browser.close();

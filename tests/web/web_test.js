@@ -5,7 +5,8 @@
 //   node web_test.js --site build-web/site --twin build/render_screens [--native build/vorpelix]
 //                    [--screenshots DIR] CASE
 // Cases: game (title, a round in which both worms die, two names, the table after a reload),
-// sound, editor (a level saved in the editor and played in the game), gamepad, help (the help
+// sound, editor (a level saved in the editor and played in the game, whose ticks wake the page
+// at most once a display frame), gamepad, help (the help
 // text and the end of the program), phone (one player against the computer by touch), tablet
 // (two players swiping on their halves, names typed into the page's field), touch-editor (a
 // level painted by taps, saved and played), layout (the picture's size in windows of phones,
@@ -266,6 +267,14 @@ async function editorCase(browser, origin) {
     c.hasTile(...cellPixel(0, 0), tiles.tileBlockWall) && c.hasTile(...cellPixel(1, 0), tiles.tileFood1) &&
     headAt(c, magentaStart, "tileMagentaHeadLeft", "tileMagentaHeadRight"));
   await shot(game, "web-play.png");
+  // While the worms wait on their start cells, the ticks go on at 100 % (9 ms) and the page wakes
+  // for them at most once a display frame (16.7 ms): far fewer wakes than ticks.
+  const counts = () => game.evaluate(() => [Module.host.paceWakes, Module.host.runs.length]);
+  const [wakesBefore, runsBefore] = await counts();
+  await waitFor(game, "two hundred ticks", (runs) => Module.host.runs.length >= runs, 20, runsBefore + 200);
+  const [wakesAfter, runsAfter] = await counts();
+  const ratio = (wakesAfter - wakesBefore) / (runsAfter - runsBefore);
+  check(ratio > 0 && ratio < 0.7, `wakes for the pace per tick: ${ratio.toFixed(2)}`);
   await context.close();
 }
 

@@ -32,6 +32,7 @@ var Module = (function () {
     mouseWanted: false,
     notes: [],         // every note played: start and length in seconds of the page's clock
     runs: [],          // starts of runs of counting passes: [milliseconds, passes of the run before]
+    paceWakes: 0,      // times the page woke for the pace
     screen: null,
     framesShown: 0,    // animation frames in which the picture changed
     ended: null,       // {status, message} once the program has ended
@@ -311,10 +312,14 @@ var Module = (function () {
   // milliseconds from their call and wake up a little late, so each wait ends up to a
   // millisecond or so after its deadline; the program's timeline (time.cpp) makes that up in the
   // next wait, so that every tick keeps its length on average and none drifts.
+  // The waits of the game's pace wake the page no more often than the picture can change, once a
+  // display frame: a wait due sooner after the last one's end is made longer, and the ticks due
+  // by then follow it at once. So at 100 % the page wakes about 60 times a second, not 111.
   // Timers set from timers nest, and browsers hold nested ones to 4 ms at least: a shorter one
   // is set from a message task, which starts the nesting anew.
 
   const nestedTimerLimit = 4;
+  const frameMilliseconds = 1000 / 60;
   const yields = new MessageChannel();
   const yielded = [];
   yields.port1.onmessage = () => yielded.shift()();
@@ -322,8 +327,14 @@ var Module = (function () {
     yielded.push(then);
     yields.port2.postMessage(0);
   };
-  host.sleepUntil = function (deadline) {
+  let paceWoke = -Infinity; // when the last wait of the pace was to end
+  host.sleepUntil = function (deadline, byFrame) {
     askForFrame();
+    if (!byFrame) return sleepByTimers(deadline);
+    paceWoke = Math.max(deadline, paceWoke + frameMilliseconds);
+    return sleepByTimers(paceWoke).then(() => { ++host.paceWakes; });
+  };
+  function sleepByTimers(deadline) {
     return new Promise((resolve) => {
       const wake = () => {
         const left = deadline - performance.now();
@@ -334,7 +345,7 @@ var Module = (function () {
       };
       wake();
     });
-  };
+  }
 
   const runLimit = 20000;
   host.runStarted = function (at, passesBefore) {
@@ -494,19 +505,23 @@ var Module = (function () {
     again.addEventListener("click", () => location.reload());
   };
 
-  // The program's WebAssembly, fetched here so that a failure can name the file and say why.
+  // The program's WebAssembly, fetched here so that a failure can name the file and say why. It
+  // is compiled while it downloads, and the browser keeps the compiled code for the next visit;
+  // a host that serves it as another type than application/wasm gets it compiled from its bytes.
   function instantiateWasm(imports, receive) {
     const file = program + ".wasm";
     const failure = (message) => Object.assign(new Error(message), { page: true });
+    const fromBytes = (response) => response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports));
     fetch(file, { credentials: "same-origin" })
       .catch(() => { throw failure(`Tiedostoa ${file} ei voitu ladata: palvelimeen ei saatu yhteyttä.`); })
       .then((response) => {
         if (!response.ok) throw failure(`Tiedostoa ${file} ei saatu palvelimelta (HTTP ${response.status}).`);
-        return response.arrayBuffer();
+        const streamed = WebAssembly.instantiateStreaming &&
+          /^application\/wasm\b/.test(response.headers.get("Content-Type") || "");
+        return (streamed ? WebAssembly.instantiateStreaming(response, imports) : fromBytes(response)).catch(() => {
+          throw failure(`Tiedosto ${file} on vioittunut: se ei ole kelvollinen WebAssembly-ohjelma.`);
+        });
       })
-      .then((bytes) => WebAssembly.instantiate(bytes, imports).catch(() => {
-        throw failure(`Tiedosto ${file} on vioittunut: se ei ole kelvollinen WebAssembly-ohjelma.`);
-      }))
       .then((result) => receive(result.instance, result.module),
             (error) => host.fail(error.page ? error.message : `Ohjelmaa ${file} ei voitu käynnistää: ${error}`));
     return {}; // the exports come through `receive`
