@@ -294,7 +294,7 @@ void writeTemplate(std::ostream& out, const Catalogue& own) {
     std::string header = std::regex_replace(own.header, std::regex("Language: [^\n]*\n"), "");
     header =
         std::regex_replace(header, std::regex("(Language-Team|Last-Translator): [^\n]*"), "$1: ");
-    out << "# The texts of vorpelix and vorpedit, to translate: see po/README.md.\n"
+    out << "# The texts of vorpelix and vorpedit, to translate: see \"Languages\" in README.md.\n"
            "msgid \"\"\nmsgstr \"\"\n";
     std::istringstream lines(header);
     for (std::string line; std::getline(lines, line);) out << poQuoted(line + "\n") << "\n";
