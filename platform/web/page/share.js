@@ -31,9 +31,9 @@
     try {
       if (found) level = { name: plainName(decodeURIComponent(found[1])), bytes: fromBase64url(found[2]) };
     } catch (error) {} // not %-encoding or not base64: the link was cut or changed on its way
-    if (!level) return { broken: "Linkin kenttää ei voitu lukea: linkki on vajaa tai muuttunut matkalla. Pyydä lähettäjältä uusi linkki." };
+    if (!level) return { broken: host.say("pageLinkCut") };
     const problem = levelProblem(level.bytes);
-    if (problem) return { broken: `Linkin kenttä ${level.name} ei kelpaa: ${problem}. Sitä ei tallennettu.` };
+    if (problem) return { broken: host.say("pageLinkNoLevel", level.name, problem) };
     return level;
   }
 
@@ -43,10 +43,10 @@
   // then refused it with a line in the browser's console only.
   function levelProblem(bytes) {
     const lines = new TextDecoder("latin1").decode(bytes).split("\r\n"); // a byte a character
-    if (lines.length < 26) return "se ei ole kenttätiedosto (siinä ei ole 24 riviä ja nimeä)";
+    if (lines.length < 26) return host.say("pageLinkTooFewLines");
     for (let row = 0; row < 24; ++row)
       if (lines[row].length !== 24 || /[,"]/.test(lines[row]))
-        return `se ei ole kenttätiedosto (rivillä ${row + 1} ei ole 24 kenttämerkkiä)`;
+        return host.say("pageLinkBadRow", row + 1);
     return "";
   }
 
@@ -161,7 +161,7 @@
   // nothing.
   window.addEventListener("hashchange", () => {
     const level = linkedLevel();
-    if (level) openLinked(location.hash, level.broken ? "linkin kenttä" : level.name + ".vrx");
+    if (level) openLinked(location.hash, level.broken ? host.say("pageLinkTheLevel") : level.name + ".vrx");
   });
 
   // The editor starts again with the level of the fragment `hash`; a level not yet saved is
@@ -170,7 +170,7 @@
   function openLinked(hash, fileName) {
     const address = location.pathname + location.search;
     if (host.unsavedWork && !host.ended &&
-        !confirm(`Muokattavaa kenttää ei ole tallennettu: sen muutokset katoavat, jos ${fileName} avataan. Avataanko silti?`)) {
+        !confirm(host.say("pageUnsavedOpen", fileName))) {
       history.replaceState(null, "", address); // the level stays unopened, the address as it was
       return;
     }

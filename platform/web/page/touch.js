@@ -22,7 +22,7 @@
   // the whole game. The keyboard's ESC does not ask.
   document.getElementById("escape").addEventListener("click", (event) => {
     event.currentTarget.blur(); // SPACE and ENTER belong to the program, not to the button
-    if (host.program === "vorpelix" && !host.ended && !confirm("Lopetetaanko koko peli?")) return;
+    if (host.program === "vorpelix" && !host.ended && !confirm(host.say("pageEscapeAsk"))) return;
     key([27]);
   });
 
@@ -30,8 +30,7 @@
   // of it at once rather than watch the computer alone.
   host.restOfRoundOffered = false;
   function offerRestOfRound() {
-    if (!confirm("Matosi on poissa pelistä. Pelataanko erä loppuun heti? Tietokoneen mato pelaa " +
-                 "loppuun samoin säännöin, ja erän tulokset tulevat saman tien.")) return;
+    if (!confirm(host.say("pageRestOfRound"))) return;
     host.restOfRoundOffered = false; // asked once a round
     host.queueInput({ restOfRound: true }, keyBufferSize);
   }
