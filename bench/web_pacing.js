@@ -24,6 +24,23 @@
 // most once a display frame (16.7 ms at 60 Hz, nine ticks at 500 %), and the ticks keep to
 // their timeline, lagging it by 0.7 ms in the median. What the player sees, the rate over any
 // second, stays within 0.6 % of the nominal at every speed, as with the spin.
+//
+// Figures of 5 Jan 2027, the same machine while busy, one run each of the build whose pace wakes
+// the page at most once a display frame (16.7 ms) and of the build before (timers alone):
+//                      one tick: median   p10     p90   | a second: fastest slowest | five s: fastest slowest | lag: median p99  max (ms)
+//   once a frame:
+//     20 %                      1.0067  0.9844  1.0111  |          0.9948  1.0051  |        0.9990  1.0005  |      0.60  2.70  5.80
+//     100 %                     1.7889  0.0000  1.9222  |          0.9818  1.0170  |        0.9967  1.0019  |      8.10 16.90 18.90
+//     500 %                     0.0000  0.0000  8.5000  |          0.9829  1.0202  |        0.9970  1.0037  |      8.30 17.30 21.60
+//   every tick (before):
+//     20 %                      1.0067  0.9844  1.0267  |          0.9919  1.0065  |        0.9985  1.0008  |      0.60  4.40  8.20
+//     100 %                     1.0222  0.9111  1.0444  |          0.9944  1.0053  |        0.9990  1.0010  |      0.60  4.00  6.00
+//     500 %                     1.1667  0.6111  1.2222  |          0.9913  1.0091  |        0.9982  1.0013  |      0.70  3.00  9.30
+// Once a frame, the ticks due come together (a tick length of 0 is one that followed another at
+// once), each up to a frame behind the timeline (p99 under a frame plus 5 ms), and a second's
+// worth of them lasts up to a frame more or less than a second: 1.8 % at 100 % and 500 %. Over
+// five seconds they keep the nominal rate within 0.4 %. A frame shows the same ticks either way:
+// those due by its time.
 "use strict";
 const path = require("path");
 const { serve, launch, waitFor, sleep } = require("../tests/web/browser.js");
