@@ -118,6 +118,7 @@ void checkScoreFiles() {
     loadHighScores();
     checkWritable("vorpelix.scr");
     checkWritable("vorpelix.top");
+    mergePendingEntries();
 }
 
 void prepareRound(Game& game) {
