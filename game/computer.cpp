@@ -110,19 +110,32 @@ struct Neighbours {
 };
 const Neighbours neighbours;
 
-SimWorm simWorm(const Worm& w) {
+// The direction of a worm's last step, as its head and neck show it; both 0 while it has not
+// stepped. A key pressed for the next step does not show.
+Direction seenDirection(const Worm& w) {
+    int neck = ringIndex(w.writeIndex - 2);
+    if (w.trailX[neck] < 0 || w.trailY[neck] < 0) return {};
+    int dx = w.headX - w.trailX[neck], dy = w.headY - w.trailY[neck];
+    if (std::abs(dx) + std::abs(dy) != 1) return {}; // sinking: the head stays in the hole
+    return {std::int16_t(dx), std::int16_t(dy)};
+}
+
+// A worm as the computer sees it: the own worm goes the way its key asked, the other as its last
+// step went. Both step in time with their last seen step at the pace their meals give them; the
+// own worm steps at once when it has not been seen to step, the other may.
+SimWorm simWorm(const Worm& w, const WatchedWorm& seen, long ticks, bool isOwn) {
     SimWorm s;
     s.code = w.code;
     s.dead = w.dead;
     s.inHole = w.holeState != crawling;
     s.crawling = !w.dead && !s.inHole;
     s.head = w.headY * fieldSize + w.headX;
-    s.dx = w.dx, s.dy = w.dy;
+    Direction d = isOwn ? Direction{w.dx, w.dy} : seenDirection(w);
+    s.dx = d.dx, s.dy = d.dy;
     s.points = w.points, s.eaten = w.eatenCount, s.maxPace = w.maxPace;
-    s.poopDue = w.poopCountdown;
-    // A worm that has not set off steps at once when steered; the other worm counts as one that
-    // stays where it is until it moves.
-    s.nextKey = stepKey(std::max(0, w.stepCountdown - 1), w.code == MagentaWorm);
+    s.poopDue = seen.poopDue;
+    long countdown = seen.steppedAt >= 0 ? seen.steppedAt + s.pace() - ticks + 1 : 1;
+    s.nextKey = stepKey(int(std::max(0L, countdown - 1)), w.code == MagentaWorm);
     for (int age = 0; age < bodyLength(w); ++age) { // the tail first, the head last
         int i = bodyPartIndex(w, age);
         if (w.trailX[i] < 0 || w.trailY[i] < 0) continue; // not yet crawled that far
@@ -594,19 +607,25 @@ Choice deepening(const Sim& sim, const Plan& plan, int decisions) {
     return best;
 }
 
+// From when it saw the item appear, or last saw a sinking worm hold the hole; a tick short rather
+// than long, as an item placed within a tick shows only in the next.
 int estimatedTimeLeft(const Game& game, const ComputerMind& mind) {
     if (!game.item.present || mind.itemCell < 0) return never / 4;
-    if (mind.blinkSeenAt >= 0) return 100 - int(game.ticks - mind.blinkSeenAt);
-    return std::max(101, mind.itemLife - 1 - int(game.ticks - mind.itemSeenAt));
+    return std::max(1, mind.itemLife - 1 - int(game.ticks - mind.itemSeenAt));
+}
+
+const WatchedWorm& watchedOf(const ComputerMind& mind, const Worm& w) {
+    return w.code == MagentaWorm ? mind.magenta : mind.cyan;
 }
 
 Sim simOf(const Game& game, const Worm& w, const ComputerMind& mind) {
     const Worm& other = &w == &game.magenta ? game.cyan : game.magenta;
     Sim sim;
     sim.cells = game.playfield.cells;
-    sim.worms[own] = simWorm(w);
-    sim.worms[rival] = simWorm(other);
-    if (!steered(other)) sim.worms[rival].crawling = false; // it waits: a wall for now
+    sim.worms[own] = simWorm(w, watchedOf(mind, w), game.ticks, true);
+    sim.worms[rival] = simWorm(other, watchedOf(mind, other), game.ticks, false);
+    // A worm not seen to step waits for its player: a wall for now.
+    if (!sim.worms[rival].dx && !sim.worms[rival].dy) sim.worms[rival].crawling = false;
     sim.worms[own].crawling = !w.dead && w.holeState == crawling;
     if (game.item.present && mind.itemCell >= 0) {
         sim.itemCell = mind.itemCell;
@@ -630,6 +649,19 @@ std::uint32_t nextChance(ComputerMind& mind) {
     std::uint32_t x = mind.chance;
     x ^= x << 13, x ^= x >> 17, x ^= x << 5;
     return mind.chance = x;
+}
+
+// Looked at once a tick, before the tick's keys: a head on a new cell stepped in the tick before;
+// one that entered a food that makes poop has the poop to drop.
+void watchWorm(const Game& game, const Worm& w, WatchedWorm& seen, const Playfield& before) {
+    std::int16_t head = std::int16_t(w.headY * fieldSize + w.headX);
+    if (seen.headCell >= 0 && head != seen.headCell && !w.dead) {
+        seen.steppedAt = game.ticks - 1;
+        const ItemKind* kind = itemKindOf(before.cells[head]);
+        seen.poopDue =
+            kind && kind->poopAfter ? kind->poopAfter : std::int16_t(std::max(0, seen.poopDue - 1));
+    }
+    seen.headCell = head;
 }
 
 bool safeAhead(const Playfield& playfield, const Worm& w) {
@@ -664,6 +696,9 @@ void watchRound(const Game& game, const Worm& w, ComputerMind& mind) {
     }
     mind.watchedTick = game.ticks;
     if (w.points != mind.ownPoints) mind.ownPoints = w.points, mind.lastMealAt = game.ticks;
+    watchWorm(game, game.magenta, mind.magenta, mind.seen);
+    watchWorm(game, game.cyan, mind.cyan, mind.seen);
+    mind.seen = game.playfield;
     const ItemState& item = game.item;
     int cell = item.present ? item.currentItemY * fieldSize + item.currentItemX : -1;
     std::int16_t code = cell >= 0 ? game.playfield.cells[cell] : std::int16_t(0);
@@ -674,15 +709,12 @@ void watchRound(const Game& game, const Worm& w, ComputerMind& mind) {
         mind.itemCell = std::int16_t(cell), mind.itemCode = code;
         const ItemKind* kind = itemKindOf(code);
         mind.itemLife = kind ? kind->timer : itemKinds[0].timer;
-        mind.itemSeenAt = mind.noticedFrom = game.ticks, mind.blinkSeenAt = -1;
+        mind.itemSeenAt = mind.noticedFrom = game.ticks;
     }
     if (holeHeld) { // the hole waits for the worm in it, and then has a food's time
         mind.itemLife = itemKinds[0].timer;
-        mind.itemSeenAt = game.ticks, mind.blinkSeenAt = -1;
+        mind.itemSeenAt = game.ticks;
     }
-    // Kept apart from the timer itself: the item shows only that it blinks, from its last 100
-    // ticks.
-    if (cell >= 0 && mind.blinkSeenAt < 0 && item.itemTimer <= 100) mind.blinkSeenAt = game.ticks;
 }
 
 Direction computerDirection(const Game& game, const Worm& w, ComputerMind& mind) {
