@@ -26,7 +26,8 @@ bool moveCursor(EditorState& state, const std::string& key) {
 void switchPaintMode(EditorState& state) {
     state.paintMode = state.paintMode == PaintMode::on ? PaintMode::off : PaintMode::on;
     moveTextCursor(paintModeRow, 1);
-    printText(state.paintMode == PaintMode::on ? "<MAALAUS>" : "         ");
+    std::string shown = say(Text::paintModeOn);
+    printText(state.paintMode == PaintMode::on ? shown : std::string(shown.size(), ' '));
     newLine();
 }
 } // namespace

@@ -21,9 +21,10 @@ void drawPanel(const EditorState& state) {
     setTextColor(7);
     const struct {
         int row;
-        const char* label;
-    } labels[] = {
-        {escLabelRow, "ESC: menu"}, {spaceLabelRow, "SPACE:"}, {spaceLabelRow + 1, "maal.tila"}};
+        Text label;
+    } labels[] = {{escLabelRow, Text::panelMenuKey},
+                  {spaceLabelRow, Text::panelPaintKey},
+                  {spaceLabelRow + 1, Text::panelPaintMode}};
     for (size_t i = 0; i < legend.size(); ++i) { // each key's digit beside its tile
         moveTextCursor(1 + 2 * int(i), 1);
         printText(std::string(1, legend[i].paintKey));
@@ -31,7 +32,7 @@ void drawPanel(const EditorState& state) {
     }
     for (const auto& label : labels) {
         moveTextCursor(label.row, 1);
-        printText(label.label);
+        printText(say(label.label));
         newLine();
     }
     for (const auto& entry : legend) pasteTile(16, entry.paletteTop, state.bank[entry.tile]);

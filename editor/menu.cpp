@@ -36,35 +36,26 @@ void showMessage(EditorState& state) {
 
 // The file cannot be read or written: the level in memory stays as it is. Mended: the screen's
 // message gave no reason; the reason goes to standard error, as the game's do.
-void reportFileTrouble(EditorState& state, const std::string& fileName,
-                       const std::string& whatFailed, const std::string& reason) {
+void reportFileTrouble(EditorState& state, const std::string& fileName, Text whatFailed,
+                       const std::string& reason) {
     printWarning("vorpedit: level file '" + fileName + "': " + reason);
-    printText("tiedostoa ");
-    printText(fileName);
-    printText(whatFailed);
+    printText(say(whatFailed, {fileName}));
     newLine();
     showMessage(state);
 }
 
-const std::string cannotOpen = " ei voi avata.";
-const std::string cannotSave = " ei voi tallentaa.";
 const std::string notHere = "a file name may not hold /, \\ or control characters";
 
 void printMenu(const EditorState& state) {
     moveTextCursor(menuTitleRow, 1);
     setTextColor(7);
-    printText("vorpelix kentt\x84"
-              "editori v1.0");
-    if (!state.level.levelTitle.empty()) {
-        printText(" (");
-        printText(state.level.levelTitle);
-        printText(")");
-    }
+    const std::string& title = state.level.levelTitle;
+    printText(title.empty() ? say(Text::menuTitle) : say(Text::menuTitleOfLevel, {title}));
     newLine();
     newLine(); // the entries from menuFirstEntryRow on
-    for (const char* entry :
-         {"1. tallenna", "2. avaa", "3. aloita uusi", "4. takaisin editoriin", "5. lopetus"}) {
-        printText(entry);
+    for (Text entry :
+         {Text::menuSave, Text::menuOpen, Text::menuNew, Text::menuBack, Text::menuQuit}) {
+        printText(say(entry));
         newLine();
     }
     newLine();
@@ -89,11 +80,11 @@ void showMenu(EditorState& state) {
 void applyMenuKey(EditorState& state, const std::string& key) {
     state.typed.clear();
     if (key == "1") {
-        printText("anna kentt\x84tiedostolle nimi (enint. 8 merkki\x84): ");
+        printText(say(Text::saveFileNamePrompt));
         state.screen = EditorScreen::SaveFileName;
     } else if (key == "2") {
         printFileList("*.vrx");
-        printText("avattavan kentt\x84tiedoston nimi (enint. 8 merkki\x84): ");
+        printText(say(Text::openFileNamePrompt));
         state.screen = EditorScreen::OpenFileName;
     } else if (key == "3") {
         newLevel(state);
@@ -112,17 +103,15 @@ void saveLevel(EditorState& state, const std::string& typedTitle) {
     saved.levelTitle = typedTitle.substr(0, levelTitleLimit);
     std::string fileName = composedFileName(state.typedFileName);
     if (!fileNameAllowed(fileName))
-        return reportFileTrouble(state, fileName, cannotSave, "cannot write it: " + notHere);
+        return reportFileTrouble(state, fileName, Text::cannotSave, "cannot write it: " + notHere);
     fileName = existingFileName(fileName);
     // The plain write's failure would end the editor and lose the level.
     FileProblem problem = tryWriteLevelFile(fileName, saved);
-    if (problem.any()) return reportFileTrouble(state, fileName, cannotSave, problem.reason);
+    if (problem.any()) return reportFileTrouble(state, fileName, Text::cannotSave, problem.reason);
     state.level.levelTitle = saved.levelTitle;
     state.stored = state.level;
     state.fileName = fileName;
-    printText("tallennettu nimell\x84 ");
-    printText(fileName);
-    printText(".");
+    printText(say(Text::savedAs, {fileName}));
     newLine();
     showMessage(state);
 }
@@ -132,7 +121,7 @@ void finishLine(EditorState& state) {
     std::string line = std::exchange(state.typed, "");
     if (state.screen == EditorScreen::SaveFileName) {
         state.typedFileName = line;
-        printText("anna kent\x84lle nimi (enint. 24 merkki\x84):");
+        printText(say(Text::saveTitlePrompt));
         newLine();
         state.screen = EditorScreen::SaveTitle;
     } else if (state.screen == EditorScreen::SaveTitle) {
@@ -153,16 +142,14 @@ void applyDialogueKey(EditorState& state, const std::string& key) {
 void loadLevelFile(EditorState& state, const std::string& name) {
     std::string fileName = composedFileName(name);
     if (!fileNameAllowed(fileName))
-        return reportFileTrouble(state, fileName, cannotOpen, "cannot open it: " + notHere);
+        return reportFileTrouble(state, fileName, Text::cannotOpen, "cannot open it: " + notHere);
     fileName = existingFileName(fileName);
     // Missing, unreadable or shorter than 25 lines: the level being edited stays.
     LevelFile read;
     FileProblem problem = tryReadLevelFile(fileName, read);
-    if (problem.any()) return reportFileTrouble(state, fileName, cannotOpen, problem.reason);
+    if (problem.any()) return reportFileTrouble(state, fileName, Text::cannotOpen, problem.reason);
     if (!levelRowsValid(read)) {
-        printText("tiedosto ");
-        printText(fileName);
-        printText(" ei ole vorpelix-kentt\x84.");
+        printText(say(Text::notALevel, {fileName}));
         newLine();
         newLevel(state);
         return showMessage(state);

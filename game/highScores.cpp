@@ -69,7 +69,7 @@ std::string storableName(const std::string& typed) {
     if (!name.empty() && name[0] == '"') name[0] = ' ';
     name.erase(0, std::min(name.find_first_not_of(" \t"), name.size()));
     std::erase(name, '\t');
-    return name.empty() ? "ei kukaan" : name;
+    return name.empty() ? say(Text::tableNobody) : name;
 }
 
 // Puts the entry above the first one whose score it reaches, and drops the last; its place
@@ -95,7 +95,7 @@ std::optional<HighScoreEntry> offerHighScore(Game& game, HighScoreTable& table, 
     int promptRow = traits.promptRow;
     moveTextCursor(promptRow, 30);
     setTextColor(traits.colour);
-    printText("Anna nimesi parhaiden matojen listalle!");
+    printText(say(Text::tableNamePrompt));
     newLine();
     moveTextCursor(promptRow + 1, 30);
     setTextColor(15);

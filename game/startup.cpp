@@ -119,25 +119,12 @@ bool readCommandLine(Game& game) {
 }
 
 void showHelp() {
-    const char* const lines[] = {
-        "",
-        "Vorpelix v1.0 (Skvarnolit)",
-        "",
-        "Komentorivi: VORPELIX [/K:nimi] [/N:n] [/A]",
-        "/K:nimi    Vain yksi kentt\x84",
-        "/N:n       Pelin nopeus prosentteina (20%-500%)",
-        "/A         Ei \x84\x84nitehosteita",
-        "",
-        "Sinipunainen mato:      Sinivihre\x84 mato:      Muut n\x84pp\x84imet:",
-        "    [W]                     [^]               [ENTER] seuraava kentt\x84",
-        "[A]--+--[D]             [<]--+--[>]           [ESC] pelin lopetus",
-        "    [Z]                     [v]",
-        "",
-        "Kentt\204editorilla tehdyt kent\x84t ovat automaattisesti mukana peliss\x84.",
-    };
-    for (const char* line : lines) {
-        printText(line);
+    std::string help = say(Text::helpText);
+    for (size_t start = 0; start <= help.size();) { // a line, then its newLine()
+        size_t end = std::min(help.find('\n', start), help.size());
+        printText(help.substr(start, end - start));
         newLine();
+        start = end + 1;
     }
 }
 

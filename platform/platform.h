@@ -7,9 +7,12 @@
 
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
 #include <new>
 #include <string>
 #include <vector>
+
+#include "textNames.h" // made by the build from the catalogues in po/
 
 constexpr int screenWidth = 640;
 constexpr int screenHeight = 480;
@@ -241,6 +244,12 @@ std::string upperCase(const std::string& text);
 std::string lowerCase(const std::string& text);
 int countOccurrences(const std::string& text, const std::string& pattern);
 std::string formatNumber(int value); // as printNumber and writeNumber write it
+
+// Every text the programs show or print, by its name in the catalogues (po/), in code page 437
+// and in the language chosen at the start (VORPELIX_LANGUAGE, the programs' own Finnish unless
+// asked); the second form fills each %s in turn.
+std::string say(Text name);
+std::string say(Text name, std::initializer_list<std::string> fill);
 
 // One line on the terminal's error output while the program goes on (a refused level file).
 void printWarning(const std::string& text);

@@ -72,9 +72,11 @@ class Editor : public PlatformTest {
     }
 
     // A fresh platform for the next run, with this command line; call it before scripting keys.
-    void commandLine(const std::vector<std::string>& arguments = {}) {
+    void commandLine(const std::vector<std::string>& arguments = {},
+                     const std::string& language = "") {
         HeadlessOptions options;
         options.arguments = arguments;
+        options.language = language;
         headlessReset(options);
         nextPoll = 0;
         started = false;
@@ -647,6 +649,41 @@ TEST_F(Editor, SaveDialogueAsksBothNamesAndConfirms) {
     EXPECT_EQ(rowText(28), "tallennettu nimell\x84 metsa.vrx.");
     EXPECT_EQ(rowText(29), "");
     EXPECT_EQ(folder.read("metsa.vrx"), levelFileBytes(levelRows(), "Mets\x84"));
+}
+
+// In English every text keeps its place; the paint mode's blanking fits the English indicator.
+TEST_F(Editor, InEnglishThePanelMenuAndDialoguesSayItInEnglish) {
+    folder.write("metsa.vrx", levelFileBytes(mixedRows(), "Mets\x84"));
+    Rows broken = levelRows();
+    broken[6] = "...";
+    folder.write("rikki.vrx", levelFileBytes(broken, "Rikki"));
+    commandLine({}, "en");
+    press(" ");
+    play();
+    EXPECT_TRUE(showsText(21, 1, "ESC: menu", 7));
+    EXPECT_TRUE(showsText(23, 1, "SPACE:", 7));
+    EXPECT_TRUE(showsText(24, 1, "paint mode", 7));
+    EXPECT_TRUE(showsText(26, 1, "<PAINT>", 7));
+    press(" ");
+    play();
+    EXPECT_EQ(rowText(26, 1, 10), "");
+    press(keyEscape), press("1"), type("metsa\r"), type("Forest\r");
+    play();
+    EXPECT_EQ(rowText(17), "vorpelix level editor v1.0");
+    const char* entries[] = {"1. save", "2. open", "3. start a new level", "4. back to the editor",
+                             "5. quit"};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(rowText(19 + i), entries[i]);
+    EXPECT_EQ(rowText(25), "name of the level file (at most 8 characters): metsa");
+    EXPECT_EQ(rowText(26), "name of the level (at most 24 characters):");
+    EXPECT_EQ(rowText(28), "saved as metsa.vrx.");
+    press(" "), open("rikki");
+    play();
+    EXPECT_EQ(rowText(17), "vorpelix level editor v1.0 (Forest)");
+    EXPECT_EQ(rowText(26), "level file to open (at most 8 characters): rikki");
+    EXPECT_EQ(rowText(27), "the file rikki.vrx is not a vorpelix level.");
+    press(" "), open("puuttuu");
+    play();
+    EXPECT_EQ(rowText(27), "the file puuttuu.vrx cannot be opened.");
 }
 
 TEST_F(Editor, SavedLevelOpensAgainWithTheSameRowsAndName) {

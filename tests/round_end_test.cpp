@@ -1,6 +1,7 @@
 // The round end: scores, the running-score file, the high-score table and the final keys.
 #include "game_support.h"
 #include "highScores.h"
+#include "texts.h"
 
 namespace {
 enum class Answer { Quit, Restart };
@@ -247,6 +248,16 @@ TEST_F(RoundEnd, TheTableLineHasTheExactBytes) {
     EXPECT_EQ(top.substr(0, 39), bytes({0x20, 0x31, 0x20}) + std::string(11, ' ') +
                                      bytes({0x20, 0x35, 0x37, 0x20}) + std::string(10, ' ') +
                                      "ei kukaan\r\n");
+}
+
+TEST_F(RoundEnd, InEnglishANameNotTypedIsStoredAsNobody) {
+    texts::choose("en");
+    folder.write("vorpelix.top", tableFileBytes(tableOfScores({0, 0, 0, 0, 0})));
+    endWith(game.magenta, true, 24);
+    endWith(game.cyan, false, 10);
+    finish({keyEnter, keyEscape});
+    texts::choose("");
+    EXPECT_EQ(loadHighScores().entries[0].name, "nobody");
 }
 
 TEST_F(RoundEnd, AwkwardNamesAreStoredSoTheyReadBackAsOneName) {

@@ -1,5 +1,6 @@
 // Start-up, command line, level choice, screen preparation and the round loop of vorpelix.
 #include "game_support.h"
+#include "texts.h"
 #include "tileText.h"
 
 namespace {
@@ -58,6 +59,59 @@ TEST_F(Shell, TheHelpTextIsPrintedExactlyAndNoFileIsTouched) {
               "\n"
               "Kenttäeditorilla tehdyt kentät ovat automaattisesti mukana pelissä.\n");
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+TEST_F(Shell, InEnglishTheHelpTextKeepsItsColumns) {
+    HeadlessOptions options = startWith({"/?"});
+    options.language = "en";
+    headlessReset(options);
+    EXPECT_EQ(runGameToExit(), 0);
+    EXPECT_EQ(headlessConsole(),
+              "\n"
+              "Vorpelix v1.0 (Skvarnolit)\n"
+              "\n"
+              "Command line: VORPELIX [/K:name] [/N:n] [/A]\n"
+              "/K:name    Only one level\n"
+              "/N:n       Game speed in per cent (20%-500%)\n"
+              "/A         No sound effects\n"
+              "\n"
+              "Magenta worm:           Cyan worm:            Other keys:\n"
+              "    [W]                     [^]               [ENTER] next level\n"
+              "[A]--+--[D]             [<]--+--[>]           [ESC] end of the game\n"
+              "    [Z]                     [v]\n"
+              "\n"
+              "Levels made with the level editor are in the game automatically.\n");
+}
+
+// What VORPELIX_LANGUAGE asks for: a language with a catalogue, or a warning and Finnish.
+TEST_F(Shell, TheLanguageIsTheOneAskedForOrFinnishWithAWarning) {
+    const struct {
+        const char* asked; // nullptr: not set
+        const char* entry;
+        bool warned;
+    } cases[] = {{nullptr, "1. tallenna", false}, {"", "1. tallenna", false},
+                 {"fi", "1. tallenna", false},    {"fi_FI.UTF-8", "1. tallenna", false},
+                 {"en", "1. save", false},        {"en_GB.UTF-8", "1. save", false},
+                 {"EN", "1. save", false},        {"de", "1. tallenna", true},
+                 {"english", "1. tallenna", true}};
+    for (const auto& c : cases) {
+        headlessReset();
+        if (c.asked)
+            setenv("VORPELIX_LANGUAGE", c.asked, 1);
+        else
+            unsetenv("VORPELIX_LANGUAGE");
+        texts::chooseAsAsked("vorpelix");
+        std::string label = c.asked ? c.asked : "(not set)";
+        EXPECT_EQ(say(Text::menuSave), c.entry) << label;
+        ASSERT_EQ(headlessWarnings().size(), c.warned ? 1u : 0u) << label;
+        if (c.warned) {
+            EXPECT_EQ(headlessWarnings()[0], "vorpelix: no texts in the language '" + label +
+                                                 "' (VORPELIX_LANGUAGE); the texts stay Finnish")
+                << label;
+        }
+    }
+    unsetenv("VORPELIX_LANGUAGE");
+    texts::choose("");
 }
 
 class LevelChoice : public PlatformTest {

@@ -29,8 +29,9 @@ def key_names(text):
 
 
 class Twin:
-    def __init__(self, build, root, name, args, folder):
+    def __init__(self, build, root, name, args, folder, language=None):
         self.build, self.name, self.args = build, name, list(args)
+        self.language = language  # VORPELIX_LANGUAGE of the real run, None when not set
         self.work = root
         self.files = {entry: open(os.path.join(folder, entry), "rb").read()
                       for entry in sorted(os.listdir(folder))
@@ -78,10 +79,13 @@ class Twin:
                 f.write(data)
         with open(os.path.join(self.work, f"script{n}"), "w", encoding="utf-8") as f:
             f.write("".join(line + "\n" for line in script))
+        env = {k: v for k, v in os.environ.items() if k != "VORPELIX_LANGUAGE"}
+        if self.language is not None:
+            env["VORPELIX_LANGUAGE"] = self.language
         result = subprocess.run(
             [os.path.join(self.build, "render_screens"), self.name, "--seed", repr(seed), "--script",
              os.path.join(self.work, f"script{n}"), "--out", out, "--", *self.args],
-            cwd=folder, capture_output=True, timeout=120)
+            cwd=folder, env=env, capture_output=True, timeout=120)
         if result.returncode != 0:
             raise Failure(f"render_screens failed: {result.stderr.decode(errors='replace')}")
         screens = []

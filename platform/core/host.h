@@ -14,6 +14,7 @@
 #include "platform.h"   // the services the programs call
 #include "screen.h"     // the screen's attributes and palette, to be shown
 #include "squarewave.h" // the speaker's notes as samples
+#include "texts.h"      // the language of the texts
 
 #include <cstdint>
 #include <string>

@@ -153,6 +153,7 @@ void headlessReset(const HeadlessOptions& options) {
     std::string tail;
     for (const auto& argument : options.arguments) tail += (tail.empty() ? "" : " ") + argument;
     files::setCommandTail(tail);
+    texts::choose(options.language);
     seedRandom(0);
 }
 
@@ -261,7 +262,6 @@ void host::queueNotes(const std::vector<music::Note>& notes, bool foreground) {
     w.soundEnd = at;
     if (foreground) w.clock = std::max(w.clock, at);
 }
-
 
 void platformStart(int argc, char** argv, const std::string&) {
     HeadlessOptions options;

@@ -19,6 +19,7 @@ struct HeadlessOptions {
     // whole picture too.
     bool recordWaitScreens = false;
     bool keepWaitFrames = false;
+    std::string language; // as VORPELIX_LANGUAGE asks for it; empty: the programs' own
 };
 
 // The screen as shown through the palette, 0xRRGGBB, row by row.

@@ -267,6 +267,7 @@ void platformStart(int argc, char** argv, const std::string& programName) {
     std::string tail;
     for (int i = 1; i < argc; ++i) tail += (i > 1 ? " " : "") + std::string(argv[i]);
     files::setCommandTail(cp437::fromUtf8(tail));
+    texts::chooseAsAsked(programName);
 }
 
 int platformFinish(const ProgramExit& end) {
@@ -306,4 +307,3 @@ void host::consoleWrite(const std::string& utf8) {
 void host::warningWrite(const std::string& utf8) {
     std::fprintf(stderr, "%s\n", utf8.c_str());
 }
-

@@ -50,6 +50,7 @@ void platformStart(int argc, char** argv, const std::string& name) {
     std::string tail;
     for (int i = 1; i < argc; ++i) tail += (i > 1 ? " " : "") + std::string(argv[i]);
     files::setCommandTail(cp437::fromUtf8(tail));
+    texts::chooseAsAsked(name);
     webhost::openGameFolder();
 }
 

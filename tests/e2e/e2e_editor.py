@@ -15,6 +15,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from failures import check, log
 from files import EMPTY_ROWS, folder_files, level_file, painted
 from programs import Run
+from twin import Twin
 
 
 def paint_save_open_and_quit(run):
@@ -92,5 +93,43 @@ def paint_save_open_and_quit(run):
     log(f"saved {len(expected_file)} bytes")
 
 
+def finnish_twin_of(program, root):
+    """The same run as `program`'s twin, with the texts left in Finnish."""
+    twin = program.twin
+    finnish = Twin(twin.build, root, twin.name, twin.args, program.folder, language="fi")
+    finnish.batches = [list(batch) for batch in twin.batches]
+    return finnish
+
+
+def in_english(run):
+    folder = run.game_folder(levels=["metsa.vrx"])
+    editor = run.start("vorpedit", [], folder, env={"VORPELIX_LANGUAGE": "en"})
+    editor.wait_window()
+    editor.wait_expected("the English panel")
+    editor.keys("space")
+    editor.wait_expected("the English paint mode indicator")
+    editor.keys("space", "Escape")
+    menu = editor.wait_expected("the English menu")
+    finnish = finnish_twin_of(editor, os.path.join(run.root, "finnish-twin"))
+    check(not menu.same(finnish.picture(editor.twin.stop()), 0, 256, 639, 383),
+          "the menu's texts are not the Finnish ones")
+    editor.keys("1")
+    editor.wait_expected("the English file name prompt")
+    editor.type("english")
+    editor.keys("Return")
+    editor.type("Forest")
+    editor.keys("Return")
+    editor.wait_expected("the English message that the level is saved")
+    editor.keys("space", "Escape", "2")
+    editor.wait_expected("the English open prompt below the file list")
+    editor.type("puuttuu")
+    editor.keys("Return")
+    editor.wait_expected("the English message that the file cannot be opened")
+    editor.keys("space", "Escape", "5")
+    status = editor.wait_exit()
+    check(status == 0, f"exit status {status} after 5 in the English menu")
+    check(folder_files(folder)["english.vrx"] == level_file(EMPTY_ROWS, "Forest"), "english.vrx as saved")
+
+
 if __name__ == "__main__":
-    Run("editor", __doc__).main([paint_save_open_and_quit])
+    Run("editor", __doc__).main([paint_save_open_and_quit, in_english])

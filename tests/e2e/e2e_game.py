@@ -18,6 +18,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from failures import check, log
 from files import EMPTY_ROWS, folder_files, level_file, read_level_rows, scores_file, table_file, wait_file
 from programs import Run
+from twin import Twin
 from rounds import steer_both_off_the_edge, wait_round_start
 
 # Five entries of 0 points: both dead worms, with 0 points each, get in at the top.
@@ -194,9 +195,44 @@ def computer_plays_both_worms_round_after_round(run):
     check(files["vorpelix.scr"] == scores_file(0, 0), f"vorpelix.scr is {files['vorpelix.scr']!r}")
 
 
+def in_english(run):
+    folder = run.game_folder(levels=["avoin.vrx"],
+                             files={"vorpelix.scr": scores_file(0, 0),
+                                    "vorpelix.top": table_file(OLD_TABLE)})
+    english = {"VORPELIX_LANGUAGE": "en"}
+    helped = run.start("vorpelix", ["/?"], folder, env=english)
+    check(helped.wait_exit() == 0, "the help text ends the game")
+    check("\n[A]--+--[D]             [<]--+--[>]           [ESC] end of the game\n" in helped.stdout(),
+          f"the English help text: {helped.stdout()!r}")
+    game = run.start("vorpelix", [], folder, env=english)
+    game.wait_window()
+    game.wait_expected("the title picture, which has no text")
+    game.keys("Return")
+    _, item = wait_round_start(game)
+    steer_both_off_the_edge(game, item)
+    asking = game.wait_expected("the round end asking the magenta worm's name in English", timeout=60)
+    twin = game.twin
+    finnish = Twin(twin.build, os.path.join(run.root, "finnish-twin"), twin.name, twin.args, folder,
+                   language="fi")
+    finnish.batches = [list(batch) for batch in twin.batches]
+    finnish.seed = twin.seed
+    check(not asking.same(finnish.picture(twin.stop()), 232, 0, 639, 479),
+          "the prompt is not the Finnish one")
+    game.keys("Return")
+    game.wait_expected("the round end asking the cyan worm's name in English")
+    game.keys("Return")
+    game.wait_expected("the round end with both entries")
+    wait_file(os.path.join(folder, "vorpelix.top"),
+              table_file([(2, 0, "nobody"), (1, 0, "nobody")] + OLD_TABLE[:3]),
+              "vorpelix.top with the English name of nobody")
+    game.keys("Escape")
+    check(game.wait_exit() == 0, f"the English game's end: {game.stderr()!r}")
+
+
 if __name__ == "__main__":
     Run("game", __doc__).main([both_worms_die_and_enter_the_table,
                                running_scores_enter_a_table_of_scores_larger_first,
                                level_chosen_with_k_and_esc_during_play,
                                folder_whose_only_level_is_refused,
-                               computer_plays_both_worms_round_after_round])
+                               computer_plays_both_worms_round_after_round,
+                               in_english])

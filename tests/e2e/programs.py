@@ -36,10 +36,10 @@ class Program:
         self.err_path = os.path.join(run.root, f"{name}-{number}.err")
         twin_root = os.path.join(run.root, f"{name}-{number}-twin")
         os.makedirs(twin_root)
-        self.twin = Twin(run.build, twin_root, name, args, folder)
         full_env = dict(os.environ, DISPLAY=run.display.name, SDL_AUDIODRIVER="dummy")
         full_env.pop("SDL_VIDEODRIVER", None)
         full_env.update(env or {})
+        self.twin = Twin(run.build, twin_root, name, args, folder, full_env.get("VORPELIX_LANGUAGE"))
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
             self.process = subprocess.Popen([os.path.join(run.build, name)] + list(args), cwd=folder,
                                             env=full_env, stdin=subprocess.DEVNULL, stdout=out,

@@ -170,6 +170,7 @@ int main(int argc, char** argv) {
     if (script.empty() || twin.out.empty()) usage("--script and --out are needed");
     for (++i; i < argc; ++i) options.arguments.push_back(argv[i]);
     twin.batches = readScript(script);
+    if (const char* language = std::getenv("VORPELIX_LANGUAGE")) options.language = language;
     headlessReset(options);
     headlessOnKeyboardIdle([&twin](bool waiting) { keyboardIdle(twin, waiting); });
     int status = runProgram(program == "vorpelix" ? runGame : runEditor);
