@@ -289,19 +289,24 @@ TEST_F(ComputerChoice, ItKnowsWhichWormStepsFirstWhereTheHeadsMeet) {
     }
 }
 
-// The hole ends the round with what the worm has: it goes in once the other worm cannot pass that,
-// being dead or gone, and while the other worm still eats only with a lead of a few foods.
+// The hole ends the round with what the worm has: at full strength it goes in once the other worm
+// cannot pass that, being dead, gone or never steered; the lower levels go in with a lead over a
+// worm still eating, the gentlest with anything at all.
 TEST_F(ComputerChoice, ItTakesTheHoleWhenTheOtherWormCanNoLongerPassIt) {
     enum Other { Dead, Gone, Eating, Waiting };
     const struct {
+        int level;
         Other other;
         int otherPoints;
         bool intoTheHole;
-    } cases[] = {{Dead, 20, true},   {Dead, 24, false},   {Gone, 15, true},    {Gone, 16, false},
-                 {Eating, 13, true}, {Eating, 14, false}, {Eating, 16, false}, {Waiting, 10, true}};
+    } cases[] = {{5, Dead, 20, true},    {5, Dead, 24, false},   {5, Gone, 15, true},
+                 {5, Gone, 16, false},   {5, Eating, 10, false}, {5, Eating, 14, false},
+                 {5, Waiting, 10, true}, {3, Eating, 16, true},  {3, Eating, 17, false},
+                 {1, Eating, 30, true}};
     for (const auto& c : cases) {
         headlessReset();
         game = Game{};
+        game.settings.computerLevel = std::int16_t(c.level);
         lay({{}, {{10, 13}, {10, 14}, {10, 15}, {10, 16}}}); // heading up
         setCell(game.playfield, 10, 12, Hole);               // right ahead
         Worm& cyan = game.cyan;
@@ -313,9 +318,11 @@ TEST_F(ComputerChoice, ItTakesTheHoleWhenTheOtherWormCanNoLongerPassIt) {
             cyan.holeState = throughHole;
             setCell(game.playfield, cyan.headX, cyan.headY, Empty);
         }
-        Direction d = choice();
+        ComputerMind mind;
+        Direction d = choice(game.magenta, mind);
         bool straight = d.dx == 0 && d.dy == 0;
-        EXPECT_EQ(straight, c.intoTheHole) << c.other << " with " << c.otherPoints << " points";
+        EXPECT_EQ(straight, c.intoTheHole)
+            << "level " << c.level << ", " << c.other << " with " << c.otherPoints << " points";
     }
 }
 
