@@ -6,9 +6,17 @@
 # the ticks' lengths over the nominal 9 ms, the input delay chosen and the round trip measured,
 # and how long after each key press the other machine had drawn the tick in which it counts,
 # against input delay + 1 tick.
-# Needs root, iproute2, vde-switch, vde-wirefilter, nftables, Xvfb; everything it makes is
+# Needs root, iproute2, vde2 (vde_switch, wirefilter), nftables, Xvfb; everything it makes is
 # removed at the end.
 #   bench/network-latency.sh [BUILD] [TICKS]     (default build, 3000)
+#
+# The soak: MINUTES (default 30) of play (build/network_soak) over a slower link, 60 ms +- 20 ms
+# each way and 3 % of the UDP packets lost each way, round after round, each machine pressing
+# a steering key every quarter second and ENTER every quarter second between rounds; a session
+# that ends early is counted as a drop and the next one begins. Prints the rounds played (and
+# how many of them both machines ended in the same state), the drops with their reasons, the
+# desyncs, and the press-to-other-screen times as above.
+#   bench/network-latency.sh soak [BUILD] [MINUTES]
 #
 # One run (2027-01-01, 3000 ticks, both programs and the link on one 15-core machine that other
 # developers' test runs shared, load average about 6; a press every 50 ticks on each machine):
@@ -21,13 +29,18 @@
 # the round over the plain link ended at tick 2136, both worms dead.)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+mode=latency
+if [ "${1:-}" = soak ]; then mode=soak; shift; fi
 build=$(cd "${1:-$root/build}" && pwd)
 ticks=${2:-3000}
+minutes=${2:-30}
 for tool in ip vde_switch wirefilter nft Xvfb python3; do
     command -v "$tool" >/dev/null || { echo "network-latency: $tool is missing" >&2; exit 2; }
 done
 [ "$(id -u)" = 0 ] || { echo "network-latency: needs root for the namespaces" >&2; exit 2; }
-[ -x "$build/network_round" ] || { echo "network-latency: no $build/network_round" >&2; exit 2; }
+program=network_round
+[ "$mode" = soak ] && program=network_soak
+[ -x "$build/$program" ] || { echo "network-latency: no $build/$program" >&2; exit 2; }
 work=$(mktemp -d /tmp/vorpelix-netbench.XXXXXX)
 spaces=(vx-host vx-guest vx-wire)
 
@@ -42,12 +55,13 @@ stopAll() {
     done
 }
 # With KEEP=folder, the machines' logs are kept there.
-trap 'stopAll; [ -n "${KEEP:-}" ] && cp -r "$work/slow" "$work/plain" "$KEEP/" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'stopAll; [ -n "${KEEP:-}" ] && cp -r "$work"/slow* "$work/plain" "$KEEP/" 2>/dev/null; rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM
 
-# host 10.26.0.1 <-> wire <-> guest 10.26.0.2; with `slow`, the wire is a hub and a wirefilter.
+# host 10.26.0.1 <-> wire <-> guest 10.26.0.2; with `slow`, the wire is a hub and a wirefilter
+# that delays DELAY+JITTER ms each way, and each machine drops LOSS % of the UDP packets it gets.
 makeLink() {
-    local slow=$1
+    local slow=$1 delay=${2:-50} jitter=${3:-10} loss=${4:-2}
     stopAll
     for space in "${spaces[@]}"; do ip netns add "$space"; ip -n "$space" link set lo up; done
     local n=1
@@ -73,12 +87,12 @@ makeLink() {
         ip netns exec vx-wire vde_switch --daemon --hub --tap tapa --sock "$work/switch" \
             </dev/null >"$work/switch.log" 2>&1
         sleep 0.5
-        ip netns exec vx-wire setsid -f sh -c "sleep infinity | wirefilter -v $work/switch:tap://tapb -d 50+10" \
+        ip netns exec vx-wire setsid -f sh -c "sleep infinity | wirefilter -v $work/switch:tap://tapb -d $delay+$jitter" \
             </dev/null >"$work/wirefilter.log" 2>&1
         for side in host guest; do
             ip netns exec "vx-$side" nft add table inet vxloss
             ip netns exec "vx-$side" nft add chain inet vxloss in '{ type filter hook input priority 0 ; }'
-            ip netns exec "vx-$side" nft add rule inet vxloss in meta l4proto udp numgen random mod 100 '<' 2 drop
+            ip netns exec "vx-$side" nft add rule inet vxloss in meta l4proto udp numgen random mod 100 '<' "$loss" drop
         done
     else
         ip -n vx-wire link add br0 type bridge
@@ -111,6 +125,12 @@ playRound() {
     wait "$hostRun" || echo "network-latency: the host ended with status $?: $(cat "$work/$name/host.out")"
     wait "$guestRun" || echo "network-latency: the guest ended with status $?: $(cat "$work/$name/guest.out")"
 }
+
+if [ "$mode" = soak ]; then
+    # shellcheck source=bench/network-soak.sh
+    . "$root/bench/network-soak.sh"
+    exit 0
+fi
 
 echo "== slow link: 50 ms +- 10 ms each way, 2 % of UDP packets lost each way"
 makeLink slow

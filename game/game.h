@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -70,14 +71,18 @@ struct Settings {
 // The round as two machines play it together.
 struct NetPlay {
     Lockstep lockstep;
-    std::deque<NetMessage> inbox;   // messages that wait for the part of the game that takes them
+    std::deque<NetMessage> inbox; // messages that wait for the part of the game that takes them:
+                                  // at most one of each kind
+    bool linked = false;          // the two machines have met: from here on silence counts
+    bool greeted = false;         // both said hello
+    std::deque<std::string> heldKeys; // read while a tick waited for the other's keys, in order
+    std::array<bool, 2> otherTableTakes{}; // magenta, cyan: the other machine's table takes them
     double roundTripSeconds = 0;    // measured by the host before the round: the longest of ...
     std::vector<double> roundTrips; // ... these, the answers to its pings so far
     double pingsSince = -1;         // timerSeconds() when the pings began, while they go on
     float plainWaitCount = 0;       // the pace's wait as calibrated, while catching up shortens it
-    double hurrySeconds = 0;        // of a lag behind the other machine, still to make good
     bool ticking = false;           // within a tick: waiting for the other's keys, or the pace
-    double lastHeardAt = 0, lastAliveAt = 0; // timerSeconds() of the last message in, alive out
+    double lastHeardAt = 0;         // timerSeconds() of the last message from the other machine
 };
 
 // What the computer has seen of a worm: where its head was, when it last stepped, and the poop
@@ -222,13 +227,15 @@ BothKeys exchangeTickKeys(Game& game);
 // The tick's pace wait, in pieces with looks at the link between them.
 void paceWaitWatchingPeer(Game& game);
 void steerOverNetwork(Game& game);
-void checkRoundEnd(Game& game); // both machines end the round in the same state
+// Both machines end the round in the same state, and tell each other which worms their own
+// high-score tables take, so that a player is asked for a name when either table takes it.
+void checkRoundEnd(Game& game);
 std::uint64_t roundStateHash(const Game& game);
 // A key for this machine, while the other's messages are taken in.
 std::string waitKeyWatchingPeer(Game& game);
 // The name for a worm's entry in the table: typed here for this machine's worm, sent by the
-// other machine for its worm.
-std::string nameForTable(Game& game, const Worm& worm);
+// other machine for its worm; none when the game ended meanwhile (ESC here or there).
+std::optional<std::string> nameForTable(Game& game, const Worm& worm);
 AfterRound answerRoundEndOverNetwork(Game& game); // ENTER on both, or ESC on either
 void leaveNetwork(Game& game);
 

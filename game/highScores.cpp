@@ -84,14 +84,40 @@ int placeEntry(HighScoreTable& table, const HighScoreEntry& entry) {
     return place;
 }
 
+bool magentaOfferedFirst(int magentaTotal, int cyanTotal) {
+    return cyanTotal <= magentaTotal;
+}
+
+namespace {
+bool takesPart(const Game& game, const Worm& worm) {
+    return worm.dead && !steeredByComputer(game, worm); // no name, no entry for the computer
+}
+} // namespace
+
+std::array<bool, 2> tableTakes(const Game& game, HighScoreTable table, int magentaTotal,
+                               int cyanTotal) {
+    std::array<bool, 2> takes{};
+    auto offer = [&](const Worm& worm, int total, bool& taken) {
+        if (takesPart(game, worm))
+            taken = placeEntry(table, {traitsOf(worm).tableEntry, std::int16_t(total), ""}) > 0;
+    };
+    if (magentaOfferedFirst(magentaTotal, cyanTotal)) {
+        offer(game.magenta, magentaTotal, takes[0]);
+        offer(game.cyan, cyanTotal, takes[1]);
+    } else {
+        offer(game.cyan, cyanTotal, takes[1]);
+        offer(game.magenta, magentaTotal, takes[0]);
+    }
+    return takes;
+}
+
 std::optional<HighScoreEntry> offerHighScore(Game& game, HighScoreTable& table, const Worm& worm,
-                                             int total) {
-    if (!worm.dead || steeredByComputer(game, worm))
-        return {}; // no name, no entry for the computer
+                                             int total, bool askAnyway) {
+    if (!takesPart(game, worm)) return {};
     const WormTraits& traits = traitsOf(worm);
     int place = placeEntry(table, {traits.tableEntry, std::int16_t(total), ""});
-    if (place == 0) return {};
-    showHighScores(game, table);
+    if (place == 0 && !askAnyway) return {};
+    if (place > 0) showHighScores(game, table);
     int promptRow = traits.promptRow;
     moveTextCursor(promptRow, 30);
     setTextColor(traits.colour);
@@ -99,11 +125,13 @@ std::optional<HighScoreEntry> offerHighScore(Game& game, HighScoreTable& table, 
     newLine();
     moveTextCursor(promptRow + 1, 30);
     setTextColor(15);
-    std::string name = nameForTable(game, worm);
+    std::optional<std::string> name = nameForTable(game, worm);
     moveTextCursor(promptRow, 30);
     printText(std::string(40, ' '));
     newLine();
-    table.entries[place - 1].name = storableName(name.substr(0, 24));
+    if (place == 0) return {}; // only the other machine's table takes it
+    if (!name) return {};      // the game ended meanwhile: no entry without its name
+    table.entries[place - 1].name = storableName(name->substr(0, 24));
     showHighScores(game, table);
     return table.entries[place - 1];
 }

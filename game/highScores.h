@@ -26,10 +26,17 @@ HighScoreTable loadHighScores();
 FileProblem tryLoadHighScores(HighScoreTable& table); // the table stays as it was on a problem
 void saveHighScores(const HighScoreTable& table);
 void showHighScores(const Game& game, const HighScoreTable& table);
+// Whether the round end offers the table to the magenta worm first: the larger total first, the
+// magenta worm on equal totals.
+bool magentaOfferedFirst(int magentaTotal, int cyanTotal);
+// Which worms (magenta, cyan) the table takes at the round end, offered in that order.
+std::array<bool, 2> tableTakes(const Game& game, HighScoreTable table, int magentaTotal,
+                               int cyanTotal);
 // Enters a dead worm's total into the table when it reaches a place there, asking for the name
 // (in network play, the other machine's worm's name comes from there); the entry made, if any.
+// `askAnyway`: the other machine's table takes it, so its player names it all the same.
 std::optional<HighScoreEntry> offerHighScore(Game& game, HighScoreTable& table, const Worm& worm,
-                                             int total);
+                                             int total, bool askAnyway = false);
 // Writes the table with this round's entries, in the order they were made, put into the table
 // as the file holds it now (`asRead`, as read before the entries, if it can no longer be read).
 void saveRoundEntries(const HighScoreTable& asRead, const std::vector<HighScoreEntry>& entered);

@@ -97,6 +97,13 @@ NetMessage recentOwnKeys(const Lockstep& lockstep) {
 }
 
 std::string takePeerMessage(Lockstep& lockstep, const NetMessage& message, double now) {
+    // Nothing the other machine sends lies further on than the input delay past what this one
+    // sent: a stranger's long run of ticks is refused, not kept.
+    std::size_t furthest = lockstep.own.size() + std::size_t(largestInputDelay);
+    if ((message.kind == NetKind::keys || message.kind == NetKind::check) &&
+        message.number > furthest)
+        return (message.kind == NetKind::keys ? "keys for tick " : "a check of tick ") +
+               std::to_string(message.number) + ", further on than any sent";
     if (message.kind == NetKind::keys) {
         if (message.number != lockstep.peerInOrder)
             return "keys for tick " + std::to_string(message.number) + " came where tick " +
@@ -137,6 +144,23 @@ double secondsBehind(const Lockstep& lockstep) {
     return std::max(0.0, (usualEarly(lockstep) - lockstep.peerEarly) / 2);
 }
 
+// Only the machine behind hurries, and the pace of both stays the calibrated one. What the two
+// know of each other is some 30 ticks old: it looks again only when its last hurry shows, else
+// the two would swing to and fro.
+// Mended: shortening every tick while spare keys were in hand made both machines play 23 % fast
+// on a quick link, where there always are some.
+double catchUpSeconds(Lockstep& lockstep, long tick, double tickSeconds) {
+    constexpr long lookEveryTicks = 64;
+    constexpr double smallestLag = 0.0005; // seconds: what the measure cannot tell from nothing
+    if (tick % lookEveryTicks == lookEveryTicks / 2) { // the first look as soon as it can tell
+        double lag = secondsBehind(lockstep);
+        lockstep.hurrySeconds = lag >= smallestLag ? lag : 0;
+    }
+    double shorter = std::min(lockstep.hurrySeconds, tickSeconds / 4);
+    lockstep.hurrySeconds -= shorter;
+    return shorter;
+}
+
 NetMessage checkState(Lockstep& lockstep, long tick, std::uint64_t hash) {
     lockstep.ownChecks[std::uint32_t(tick)] = hash;
     compare(lockstep, std::uint32_t(tick));
@@ -153,5 +177,5 @@ bool peerCheckArrived(const Lockstep& lockstep, long tick) {
 
 int inputDelayFor(double roundTripSeconds, double tickSeconds) {
     double oneWay = std::max(roundTripSeconds, 0.0) / 2;
-    return std::clamp(int(std::ceil(oneWay / tickSeconds)) + 2, 2, 60);
+    return std::clamp(int(std::ceil(oneWay / tickSeconds)) + 2, 2, largestInputDelay);
 }

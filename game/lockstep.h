@@ -41,6 +41,7 @@ struct Lockstep {
     long earlyTicks = 0;
     double peerEarly = 0;
     bool peerEarlyKnown = false;
+    double hurrySeconds = 0; // of a lag behind the other machine, still to make good
 };
 
 // The round begins (on a fresh record, which may hold the other machine's first keys already);
@@ -63,6 +64,9 @@ void noteTickBegan(Lockstep& lockstep, long tick, double began);
 // How far this machine's ticks lag behind the other's, from how early each has the other's
 // keys; 0 while not known or when it is ahead.
 double secondsBehind(const Lockstep& lockstep);
+// How much shorter this machine makes tick `tick` (of `tickSeconds`) to make good a lag behind
+// the other: what it last found it lags, spread over the next ticks, each at least 3/4 long.
+double catchUpSeconds(Lockstep& lockstep, long tick, double tickSeconds);
 // Our hash as `tick` begins: kept to compare, and returned as the message to send.
 NetMessage checkState(Lockstep& lockstep, long tick, std::uint64_t hash);
 // Whether the other machine's hash for `tick` has come (and was compared).

@@ -17,8 +17,6 @@ double doubleOf(std::uint64_t bits) {
     return value;
 }
 
-constexpr int largestInputDelay = 60; // ticks; a round trip of more than a second is no game
-
 struct Writer {
     std::string bytes;
     void unsignedNumber(std::uint64_t value, int size) {
@@ -114,6 +112,9 @@ void writeFields(Writer& w, const NetMessage& m) {
         w.unsignedNumber(std::uint8_t(m.reason), 1);
         w.unsignedNumber(m.number, 4);
         break;
+    case NetKind::entries:
+        w.unsignedNumber(m.takes, 1);
+        break;
     }
 }
 
@@ -168,6 +169,9 @@ void readFields(Reader& r, NetMessage& m) {
         m.reason = ByeReason(r.ranged(1, 1, 3, "reason"));
         m.number = std::uint32_t(r.unsignedNumber(4));
         break;
+    case NetKind::entries:
+        m.takes = std::uint8_t(r.ranged(1, 0, 3, "worms"));
+        break;
     }
 }
 } // namespace
@@ -183,7 +187,7 @@ std::string decodeMessage(const std::string& bytes, NetMessage& message) {
     message = NetMessage{};
     if (bytes.empty()) return "an empty message";
     unsigned kind = static_cast<unsigned char>(bytes[0]);
-    if (kind < unsigned(NetKind::hello) || kind > unsigned(NetKind::recent))
+    if (kind < unsigned(NetKind::hello) || kind > unsigned(NetKind::entries))
         return "a message of unknown kind " + std::to_string(kind);
     message.kind = NetKind(kind);
     Reader r{bytes, 1, ""};

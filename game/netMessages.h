@@ -8,23 +8,25 @@
 #include <string>
 #include <vector>
 
-constexpr std::uint16_t networkProtocolVersion = 2;
+constexpr std::uint16_t networkProtocolVersion = 3;
 constexpr int defaultNetworkPort = 24024;
 constexpr std::size_t sentLevelLimit = 16384; // bytes of a level file; a real one has about 650
 constexpr std::size_t sentNameLimit = 24;     // as the table keeps a name
+constexpr int largestInputDelay = 60; // ticks; a round trip of more than a second is no game
 
 enum class NetKind : std::uint8_t {
-    hello = 1,   // the first message of each side: protocol version and which side it is
-    ping = 2,    // the host measures the round trip ...
-    pong = 3,    // ... and the joining machine answers at once
-    round = 4,   // host: what the next round is played with
-    keys = 5,    // one machine's keys that count at a tick
-    check = 6,   // a hash of the round's state as a tick begins
-    name = 7,    // the name typed for one's own worm at the round end
-    ready = 8,   // ENTER at the round end: ready for the next round
-    bye = 9,     // the game ends on this machine, and why
-    alive = 10,  // nothing else to say for a second: the machine is still there
-    recent = 11, // unreliable: the keys of the last few ticks again, and how early keys come
+    hello = 1,    // the first message of each side: protocol version and which side it is
+    ping = 2,     // the host measures the round trip ...
+    pong = 3,     // ... and the joining machine answers at once
+    round = 4,    // host: what the next round is played with
+    keys = 5,     // one machine's keys that count at a tick
+    check = 6,    // a hash of the round's state as a tick begins
+    name = 7,     // the name typed for one's own worm at the round end
+    ready = 8,    // ENTER at the round end: ready for the next round
+    bye = 9,      // the game ends on this machine, and why
+    alive = 10,   // nothing else to say for a second: the machine is still there
+    recent = 11,  // unreliable: the keys of the last few ticks again, and how early keys come
+    entries = 12, // as a round ends: the worms this machine's high-score table takes
 };
 
 enum class NetSide : std::uint8_t { host = 1, guest = 2 };
@@ -52,6 +54,7 @@ struct NetMessage {
     std::string levelBytes;               // round: the level file as the host read it
     std::string name;                     // name
     ByeReason reason = ByeReason::escape; // bye
+    std::uint8_t takes = 0;               // entries: 1 the magenta worm, 2 the cyan worm, or both
 };
 
 std::string encodeMessage(const NetMessage& message);

@@ -10,10 +10,15 @@ namespace {
 constexpr double pumpSeconds = 0.02; // the longest wait for the link between looks at the keys
 constexpr int roundTripAnswers = 16; // the host's pings before a round
 constexpr double pingEverySeconds = 0.01;
-// The other machine is gone when no message has come from it for this long, on this machine's
-// clock, whatever the transport thinks; so each machine says something at least every second.
+// The other machine is gone when no message has come from it for this long while the two are
+// linked, on this machine's clock, whatever the transport thinks; so the link says something at
+// least every second, whatever this machine does meanwhile.
 constexpr double silenceSeconds = 5;
 constexpr double aliveEverySeconds = 1;
+// What the other machine sends of itself, without its player (its hello, the answers to pings,
+// the round, its keys once it plays, its check at the round's end), comes within this long.
+constexpr double goOnSeconds = 10;
+constexpr std::size_t heldKeysLimit = 32; // as a keyboard's buffer holds
 
 bool isHost(const Game& game) {
     return game.settings.networkSide == NetSide::host;
@@ -33,8 +38,15 @@ double secondsSince(double then) {
     return span < 0 ? span + 24 * 3600 : span;
 }
 
-void startListening(NetPlay& net) {
-    net.lastHeardAt = net.lastAliveAt = timerSeconds();
+// Silence counts from the moment the two machines are linked, not from when this one began to
+// wait for the other: a host may wait as long as its player likes.
+void noteLinked(NetPlay& net) {
+    if (net.linked || linkState() != LinkState::connected) return;
+    net.linked = true;
+    net.lastHeardAt = timerSeconds();
+    NetMessage alive;
+    alive.kind = NetKind::alive;
+    linkKeepAlive(encodeMessage(alive), aliveEverySeconds);
 }
 
 void sendBye(ByeReason reason, long tick = 0) {
@@ -51,6 +63,15 @@ void sendBye(ByeReason reason, long tick = 0) {
     failProgram("vorpelix: refused what the other machine sent: " + why);
 }
 
+// What the protocol expects of the other machine did not come in time, though it may say it is
+// there: a stranger, or a program that hangs.
+[[noreturn]] void stalled(const std::string& what) {
+    sendBye(ByeReason::refused);
+    linkClose();
+    failProgram("vorpelix: the other machine does not go on: " + what + " within " +
+                std::to_string(int(goOnSeconds)) + " seconds");
+}
+
 [[noreturn]] void disagree(long tick) {
     sendBye(ByeReason::disagreement, tick);
     linkClose();
@@ -58,8 +79,16 @@ void sendBye(ByeReason reason, long tick = 0) {
                 std::to_string(tick));
 }
 
-// The other machine ended the game: by ESC as ESC here would, else as a fault.
-[[noreturn]] void endedByPeer(Game& game, const NetMessage& bye) {
+// ESC on this machine: the other hears of it, and the game ends here.
+void endByEscape(Game& game, long tick = 0) {
+    sendBye(ByeReason::escape, tick);
+    linkClose();
+    quitGame(game);
+}
+
+// The other machine ended the game: by ESC as ESC here would (game.quit, the program returns),
+// else as a fault.
+void endedByPeer(Game& game, const NetMessage& bye) {
     linkClose();
     if (bye.reason == ByeReason::disagreement)
         failProgram("vorpelix: the two machines no longer play the same round: they differ at "
@@ -69,7 +98,6 @@ void sendBye(ByeReason reason, long tick = 0) {
         failProgram("vorpelix: the other machine refused what this one sent");
     printWarning("vorpelix: the other player pressed ESC: the game ends");
     quitGame(game);
-    throw ProgramExit{0, ""};
 }
 
 // Pings and their answers go the unreliable way, so that a loss costs a sample rather than
@@ -80,9 +108,31 @@ std::uint32_t pingStamp() {
 }
 
 void takePong(NetPlay& net, const NetMessage& pong) {
-    if (net.pingsSince < 0) return;
+    if (net.pingsSince < 0 || net.roundTrips.size() >= std::size_t(roundTripAnswers)) return;
     double trip = secondsSince(pong.number / 1000.0);
     if (trip <= secondsSince(net.pingsSince)) net.roundTrips.push_back(trip);
+}
+
+[[noreturn]] void outOfPlace(const NetMessage& message) {
+    refuse("a message of kind " + std::to_string(int(message.kind)) + " out of place");
+}
+
+// A message that waits for the part of the game that takes it. Only what may come before this
+// machine is there waits, one of each kind: anything else is out of place, so that a stranger's
+// flood is refused rather than kept.
+void keepForLater(Game& game, const NetMessage& message) {
+    NetPlay& net = game.net;
+    bool helloDue = message.kind == NetKind::hello && !net.greeted;
+    bool roundDue = message.kind == NetKind::round && !isHost(game);
+    bool roundEnd = message.kind == NetKind::entries || message.kind == NetKind::name ||
+                    message.kind == NetKind::ready;
+    // While ticks run, only keys and checks may come, and with the other's last check what its
+    // table takes: the rest comes after the round.
+    if ((net.ticking && message.kind != NetKind::entries) || !(helloDue || roundDue || roundEnd))
+        outOfPlace(message);
+    for (const NetMessage& waiting : net.inbox)
+        if (waiting.kind == message.kind) outOfPlace(message);
+    net.inbox.push_back(message);
 }
 
 // One message from the other machine: keys and checks go to the lockstep, a ping is answered, a
@@ -109,45 +159,57 @@ void take(Game& game, const std::string& bytes) {
     case NetKind::bye:
         return endedByPeer(game, message);
     default:
-        // While ticks run, only keys and checks may come: names and answers come after the round.
-        if (game.net.ticking)
-            refuse("a message of kind " + std::to_string(int(message.kind)) + " out of place");
-        game.net.inbox.push_back(message);
+        keepForLater(game, message);
     }
 }
 
-// Takes in what the link brings within `seconds`, and then all that has come besides.
+// Takes in what the link brings within `seconds`, and then all that has come besides; stops at
+// the other machine's ESC (game.quit).
 void pump(Game& game, double seconds) {
     constexpr int messagesAtOnce = 64;
     NetPlay& net = game.net;
-    if (linkState() == LinkState::connected && secondsSince(net.lastAliveAt) >= aliveEverySeconds) {
-        net.lastAliveAt = timerSeconds();
-        NetMessage alive;
-        alive.kind = NetKind::alive;
-        send(alive);
-    }
+    noteLinked(net);
     std::string bytes;
     int taken = 0;
-    while (taken < messagesAtOnce && linkReceive(taken == 0 ? seconds : 0, bytes)) {
+    while (!game.quit && taken < messagesAtOnce && linkReceive(taken == 0 ? seconds : 0, bytes)) {
         net.lastHeardAt = timerSeconds();
         take(game, bytes);
         ++taken;
     }
-    if (taken > 0) return;
+    if (taken > 0 || game.quit) return;
+    noteLinked(net);
     // What came before the end is taken first: the goodbye or answer it may hold counts.
     if (linkState() == LinkState::gone)
         failProgram("vorpelix: the other player is gone: " + linkGoneReason());
-    if (linkState() == LinkState::connected && secondsSince(net.lastHeardAt) >= silenceSeconds)
+    if (net.linked && linkState() == LinkState::connected &&
+        secondsSince(net.lastHeardAt) >= silenceSeconds)
         failProgram("vorpelix: the other player is gone: no word from it for 5 seconds");
 }
 
-// The next message of the inbox, which must be of `kind`; waits for it.
-NetMessage awaitMessage(Game& game, NetKind kind) {
-    while (game.net.inbox.empty()) pump(game, pumpSeconds);
+// The next message of the inbox, which must be of `kind`; waits for it, ESC giving up (then
+// none, as when the other machine ended the game meanwhile). What the other machine sends of
+// itself (`what` it is) must come in time; what waits for its player may take as long as it
+// likes. Keys typed meanwhile were shown nowhere, so they go nowhere: they are dropped.
+std::optional<NetMessage> awaitMessage(Game& game, NetKind kind, const std::string& what,
+                                       bool ofItself) {
+    double since = timerSeconds();
+    while (game.net.inbox.empty()) {
+        if (pollKey() == keyEscape) {
+            endByEscape(game);
+            return {};
+        }
+        if (ofItself && secondsSince(since) >= goOnSeconds) stalled(what);
+        pump(game, pumpSeconds);
+        if (game.quit) return {};
+    }
+    for (std::string key = pollKey(); !key.empty(); key = pollKey()) // typed while it waited
+        if (key == keyEscape) {
+            endByEscape(game);
+            return {};
+        }
     NetMessage message = game.net.inbox.front();
     game.net.inbox.pop_front();
-    if (message.kind != kind)
-        refuse("a message of kind " + std::to_string(int(message.kind)) + " out of place");
+    if (message.kind != kind) outOfPlace(message);
     return message;
 }
 
@@ -155,13 +217,17 @@ double tickSeconds(const Game& game) {
     return 0.009 / (game.settings.speedPercent / 100.0);
 }
 
-// The longest of a few round trips: the input delay must cover the slow messages too.
-double measureRoundTrip(Game& game) {
+// The longest of a few round trips: the input delay must cover the slow messages too. False when
+// the game ended meanwhile.
+bool measureRoundTrip(Game& game) {
     NetPlay& net = game.net;
     net.roundTrips.clear();
     net.pingsSince = timerSeconds();
     double lastPing = -1;
     while (net.roundTrips.size() < std::size_t(roundTripAnswers)) {
+        if (pollKey() == keyEscape) endByEscape(game);
+        if (game.quit) return false;
+        if (secondsSince(net.pingsSince) >= goOnSeconds) stalled("no answers to its pings");
         if (lastPing < 0 || secondsSince(lastPing) >= pingEverySeconds) {
             lastPing = timerSeconds();
             NetMessage ping;
@@ -172,7 +238,8 @@ double measureRoundTrip(Game& game) {
         pump(game, pingEverySeconds);
     }
     net.pingsSince = -1;
-    return *std::max_element(net.roundTrips.begin(), net.roundTrips.end());
+    net.roundTripSeconds = *std::max_element(net.roundTrips.begin(), net.roundTrips.end());
+    return true;
 }
 
 void startRound(Game& game, double seed, int inputDelay) {
@@ -199,7 +266,7 @@ void sendRound(Game& game) {
     failOnProblem(tryReadLevelBytes(name, round.levelBytes, game.level));
     if (std::string problem = levelRowsProblem(game.level); !problem.empty())
         failProgram("vorpelix: level file '" + name + "' refused: " + problem);
-    game.net.roundTripSeconds = measureRoundTrip(game);
+    if (!measureRoundTrip(game)) return;
     int magenta = 0, cyan = 0;
     readRunningScores(magenta, cyan);
     round.seed = timerSeconds();
@@ -212,25 +279,26 @@ void sendRound(Game& game) {
     std::vector<double> trips = game.net.roundTrips;
     std::nth_element(trips.begin(), trips.begin() + long(trips.size() / 2), trips.end());
     double oneWay = trips[trips.size() / 2] / 2;
-    for (double sent = timerSeconds(); secondsSince(sent) < oneWay;)
+    for (double sent = timerSeconds(); secondsSince(sent) < oneWay && !game.quit;)
         pump(game, std::min(pumpSeconds, oneWay));
-    startRound(game, round.seed, round.inputDelay);
+    if (!game.quit) startRound(game, round.seed, round.inputDelay);
 }
 
 void takeRound(Game& game) {
-    NetMessage round = awaitMessage(game, NetKind::round);
+    std::optional<NetMessage> round = awaitMessage(game, NetKind::round, "no round", true);
+    if (!round) return;
     FileProblem unread =
-        tryReadLevelBytes("the other machine's level", round.levelBytes, game.level);
+        tryReadLevelBytes("the other machine's level", round->levelBytes, game.level);
     if (unread.any()) refuse("a level: " + unread.reason);
     if (std::string problem = levelRowsProblem(game.level); !problem.empty())
         refuse("a level: " + problem);
-    game.settings.speedPercent = round.speedPercent;
+    game.settings.speedPercent = round->speedPercent;
     int magenta = 0, cyan = 0;
     readRunningScores(magenta, cyan);
     // Both files of running scores go on from the host's, so that both round ends agree.
-    if (magenta != round.magentaScore || cyan != round.cyanScore)
-        writeRunningScores(round.magentaScore, round.cyanScore);
-    startRound(game, round.seed, round.inputDelay);
+    if (magenta != round->magentaScore || cyan != round->cyanScore)
+        writeRunningScores(round->magentaScore, round->cyanScore);
+    startRound(game, round->seed, round->inputDelay);
 }
 
 NetDirection directionOfKey(const std::string& key) {
@@ -242,24 +310,12 @@ NetDirection directionOfKey(const std::string& key) {
     return NetDirection::none;
 }
 
-// A machine whose ticks lag behind the other's makes the lag good over its next few ticks, so
-// that a key shows on the other screen when it does on its own; only the one behind hurries, and
-// the pace of both stays the calibrated one. What the two know of each other is some 30 ticks
-// old: it looks again only when its last hurry shows, else the two would swing to and fro.
-// Mended: shortening every tick while spare keys were in hand made both machines play 23 % fast
-// on a quick link, where there always are some.
+// The pace's wait of this tick, shortened while this machine makes good a lag behind the other.
 void keepInStep(Game& game, long tick) {
-    constexpr long lookEveryTicks = 64;
-    constexpr double smallestLag = 0.0005; // seconds: what the measure cannot tell from nothing
     NetPlay& net = game.net;
     if (net.plainWaitCount == 0) net.plainWaitCount = game.waitCount;
-    if (tick % lookEveryTicks == lookEveryTicks / 2) { // the first look as soon as it can tell
-        double lag = secondsBehind(net.lockstep);
-        net.hurrySeconds = lag >= smallestLag ? lag : 0;
-    }
     double tickLength = tickSeconds(game);
-    double shorter = std::min(net.hurrySeconds, tickLength / 4); // a tick at least 3/4 long
-    net.hurrySeconds -= shorter;
+    double shorter = catchUpSeconds(net.lockstep, tick, tickLength);
     game.waitCount = net.plainWaitCount * float(1 - shorter / tickLength);
 }
 
@@ -299,8 +355,11 @@ std::uint64_t roundStateHash(const Game& game) {
 
 bool connectPeer(Game& game) {
     if (!networkPlay(game)) return true;
-    startListening(game.net);
-    if (linkState() == LinkState::connected) return true; // from the first start on
+    if (linkState() == LinkState::connected) { // from the first start on
+        game.net.greeted = true;
+        noteLinked(game.net);
+        return true;
+    }
     const Settings& s = game.settings;
     std::string why;
     std::string port = std::to_string(s.port);
@@ -328,20 +387,22 @@ bool connectPeer(Game& game) {
         }
         pump(game, pumpSeconds);
     }
-    startListening(game.net);
     if (linkState() == LinkState::gone)
         failProgram("vorpelix: cannot " +
                     (isHost(game) ? "wait on UDP port " + port : "join " + s.peerAddress) + ": " +
                     linkGoneReason());
+    noteLinked(game.net);
     printWarning("vorpelix: playing with " + linkPeerName());
     NetMessage hello;
     hello.side = s.networkSide;
     send(hello);
-    NetMessage theirs = awaitMessage(game, NetKind::hello);
-    if (theirs.version != networkProtocolVersion)
-        refuse("protocol version " + std::to_string(theirs.version) + " instead of " +
+    std::optional<NetMessage> theirs = awaitMessage(game, NetKind::hello, "no hello", true);
+    if (!theirs) return false;
+    game.net.greeted = true;
+    if (theirs->version != networkProtocolVersion)
+        refuse("protocol version " + std::to_string(theirs->version) + " instead of " +
                std::to_string(networkProtocolVersion));
-    if (theirs.side != otherSide(s.networkSide)) refuse("both machines are on the same side");
+    if (theirs->side != otherSide(s.networkSide)) refuse("both machines are on the same side");
     return true;
 }
 
@@ -353,16 +414,46 @@ void shareRound(Game& game) {
         takeRound(game);
 }
 
+namespace {
+// A key of this machine's player for the tick: first those read while a tick waited.
+std::string nextTickKey(NetPlay& net) {
+    if (net.heldKeys.empty()) return pollKey();
+    std::string key = std::move(net.heldKeys.front());
+    net.heldKeys.pop_front();
+    return key;
+}
+
+// Waits for the other machine's keys for `tick`, in the player's hands: ESC ends the game, other
+// keys are kept for the next ticks. False when the game ended.
+bool awaitPeerKeys(Game& game, long tick) {
+    Lockstep& lockstep = game.net.lockstep;
+    double began = timerSeconds();
+    while (!peerKeysArrived(lockstep, tick)) {
+        // Its first ticks wait for its player at its title picture; once it plays, keys come.
+        bool playing = lockstep.peer.size() > std::size_t(lockstep.inputDelay);
+        if (playing && secondsSince(began) >= goOnSeconds)
+            stalled("no keys for tick " + std::to_string(tick));
+        if (std::string key = pollKey(); key == keyEscape) {
+            endByEscape(game, tick);
+            return false;
+        } else if (!key.empty() && game.net.heldKeys.size() < heldKeysLimit) {
+            game.net.heldKeys.push_back(key);
+        }
+        pump(game, pumpSeconds);
+        if (game.quit) return false;
+    }
+    return true;
+}
+} // namespace
+
 BothKeys exchangeTickKeys(Game& game) {
     Lockstep& lockstep = game.net.lockstep;
     long tick = game.ticks;
     TickKeys mine{};
     for (NetDirection& read : mine) {
-        std::string key = pollKey();
+        std::string key = nextTickKey(game.net);
         if (key == keyEscape) { // the keys behind it stay unread
-            sendBye(ByeReason::escape, tick);
-            linkClose();
-            quitGame(game);
+            endByEscape(game, tick);
             return {};
         }
         read = directionOfKey(key);
@@ -374,7 +465,10 @@ BothKeys exchangeTickKeys(Game& game) {
     game.net.ticking = true;
     pump(game, 0); // every tick: the link's acknowledgements go on even when nothing is missing
     double began = timerSeconds();
-    while (!peerKeysArrived(lockstep, tick)) pump(game, pumpSeconds);
+    if (game.quit || !awaitPeerKeys(game, tick)) {
+        game.net.ticking = false;
+        return {};
+    }
     noteTickBegan(lockstep, tick, began);
     keepInStep(game, tick);
     game.net.ticking = false;
@@ -393,7 +487,7 @@ void paceWaitWatchingPeer(Game& game) {
     const double start = timerSeconds();
     game.net.ticking = true;
     // A host whose clock does not move while it counts (the headless twin) waits piece by piece.
-    for (double counted = 0; counted < passes; counted += piecePasses) {
+    for (double counted = 0; counted < passes && !game.quit; counted += piecePasses) {
         double left = std::min(passes - counted, passes - secondsSince(start) / passSeconds);
         if (left < 1) break;
         countingLoop(float(std::min(left, piecePasses)));
@@ -402,13 +496,38 @@ void paceWaitWatchingPeer(Game& game) {
     game.net.ticking = false;
 }
 
+namespace {
+// Which worms this machine's table takes, as its round end will offer them the table.
+std::uint8_t ownTableTakes(const Game& game) {
+    int magenta = 0, cyan = 0;
+    readRunningScores(magenta, cyan);
+    HighScoreTable table;
+    tryLoadHighScores(table); // one that cannot be read ends the round end, as ever
+    std::array<bool, 2> takes =
+        tableTakes(game, table, addScores(magenta, roundScore(game.magenta)),
+                   addScores(cyan, roundScore(game.cyan)));
+    return std::uint8_t((takes[0] ? 1 : 0) | (takes[1] ? 2 : 0));
+}
+} // namespace
+
 void checkRoundEnd(Game& game) {
     if (!networkPlay(game) || game.quit) return;
     if (game.net.plainWaitCount > 0) game.waitCount = game.net.plainWaitCount; // the wipe's pace
     Lockstep& lockstep = game.net.lockstep;
     send(checkState(lockstep, game.ticks, roundStateHash(game)));
-    while (!peerCheckArrived(lockstep, game.ticks)) pump(game, pumpSeconds);
+    NetMessage entries;
+    entries.kind = NetKind::entries;
+    entries.takes = ownTableTakes(game);
+    send(entries);
+    for (double since = timerSeconds(); !peerCheckArrived(lockstep, game.ticks);) {
+        if (secondsSince(since) >= goOnSeconds) stalled("no check of the round's end");
+        pump(game, pumpSeconds);
+        if (game.quit) return;
+    }
     if (lockstep.disagreedAt >= 0) disagree(lockstep.disagreedAt);
+    std::optional<NetMessage> theirs =
+        awaitMessage(game, NetKind::entries, "no word of its table", true);
+    if (theirs) game.net.otherTableTakes = {(theirs->takes & 1) != 0, (theirs->takes & 2) != 0};
 }
 
 std::string waitKeyWatchingPeer(Game& game) {
@@ -416,21 +535,27 @@ std::string waitKeyWatchingPeer(Game& game) {
         std::string key = pollKey();
         if (!key.empty()) return key;
         pump(game, pumpSeconds);
+        if (game.quit) return "";
     }
 }
 
-std::string nameForTable(Game& game, const Worm& worm) {
+std::optional<std::string> nameForTable(Game& game, const Worm& worm) {
     if (!networkPlay(game)) return readKeyboardLine();
     NetSide side = worm.code == MagentaWorm ? NetSide::host : NetSide::guest;
     if (side != game.settings.networkSide) {
-        NetMessage name = awaitMessage(game, NetKind::name);
-        if (name.side != side) refuse("a name for the wrong worm");
-        printText(name.name);
+        std::optional<NetMessage> name = awaitMessage(game, NetKind::name, "", false);
+        if (!name) return {};
+        if (name->side != side) refuse("a name for the wrong worm");
+        printText(name->name);
         newLine();
-        return name.name;
+        return name->name;
     }
     std::string line;
-    while (!typeIntoLine(line, waitKeyWatchingPeer(game))) {}
+    for (;;) {
+        std::string key = waitKeyWatchingPeer(game);
+        if (game.quit) return {};
+        if (typeIntoLine(line, key)) break;
+    }
     NetMessage name;
     name.kind = NetKind::name;
     name.side = side;
@@ -442,29 +567,18 @@ std::string nameForTable(Game& game, const Worm& worm) {
 AfterRound answerRoundEndOverNetwork(Game& game) {
     for (;;) {
         std::string key = waitKeyWatchingPeer(game);
+        if (game.quit) return AfterRound::End;
         if (key == keyEscape) {
-            sendBye(ByeReason::escape);
-            linkClose();
-            quitGame(game);
+            endByEscape(game);
             return AfterRound::End;
         }
         if (key != keyEnter) continue;
         NetMessage ready;
         ready.kind = NetKind::ready;
         send(ready);
-        for (;;) { // ESC goes on ending the game while the other player has not answered yet
-            if (!game.net.inbox.empty()) {
-                awaitMessage(game, NetKind::ready);
-                return AfterRound::NextLevel;
-            }
-            if (pollKey() == keyEscape) {
-                sendBye(ByeReason::escape);
-                linkClose();
-                quitGame(game);
-                return AfterRound::End;
-            }
-            pump(game, pumpSeconds);
-        }
+        // ESC goes on ending the game while the other player has not answered yet.
+        return awaitMessage(game, NetKind::ready, "", false) ? AfterRound::NextLevel
+                                                             : AfterRound::End;
     }
 }
 

@@ -68,10 +68,14 @@ AfterRound endRound(Game& game) {
     const HighScoreTable asRead = table;
     showHighScores(game, table);
     std::vector<HighScoreEntry> entered;
+    // In network play the game may end while a name is awaited (ESC here or there).
     auto offer = [&](const Worm& worm, int total) {
-        if (auto entry = offerHighScore(game, table, worm, total)) entered.push_back(*entry);
+        if (networkPlay(game) && game.quit) return;
+        bool otherTakes = networkPlay(game) && game.net.otherTableTakes[worm.code == CyanWorm];
+        if (auto entry = offerHighScore(game, table, worm, total, otherTakes))
+            entered.push_back(*entry);
     };
-    if (cyanTotal <= magentaTotal) {
+    if (magentaOfferedFirst(magentaTotal, cyanTotal)) {
         offer(game.magenta, magentaTotal);
         offer(game.cyan, cyanTotal);
     } else {
@@ -79,7 +83,7 @@ AfterRound endRound(Game& game) {
         offer(game.magenta, magentaTotal);
     }
     saveRoundEntries(asRead, entered);
-    if (networkPlay(game)) return answerRoundEndOverNetwork(game);
+    if (networkPlay(game)) return game.quit ? AfterRound::End : answerRoundEndOverNetwork(game);
     for (;;) {
         std::string key = waitKeyOrDemoPause(game);
         if (key == keyEscape) {

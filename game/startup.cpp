@@ -152,7 +152,7 @@ void runGame() {
         checkScoreFiles();
         if (!connectPeer(game)) return;
         shareRound(game);
-        prepareRound(game);
+        if (!game.quit) prepareRound(game);
         playRound(game);
         checkRoundEnd(game);
         if (game.quit || endRound(game) == AfterRound::End) return leaveNetwork(game);

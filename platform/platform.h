@@ -232,12 +232,18 @@ bool linkJoin(const std::string& address, int port, std::string& why);
 bool linkReceive(double seconds, std::string& message);
 LinkState linkState();
 std::string linkPeerName();   // who is at the other end, as the terminal names it
-std::string linkGoneReason(); // why the link is gone: closed, or silent for 5 seconds
+std::string linkGoneReason(); // why the link is gone: the game closed, silent for 5 seconds, ...
 void linkSend(const std::string& message);
 // Beside the reliable order: a message that may be lost or overtaken, never sent twice; what comes
 // this way is received with the rest.
 void linkSendUnreliable(const std::string& message);
 void linkClose(); // says goodbye to the other machine
+// From now on, while the link is connected, it is kept whatever the program does: in its waits,
+// pauses, writes and message boxes too. What comes meanwhile is held for linkReceive (more than
+// linkHeldLimit messages held is a flood, which ends the link), and `message` goes out whenever
+// nothing went out for `everySeconds`, so that the other machine always hears from this one.
+void linkKeepAlive(const std::string& message, double everySeconds);
+constexpr std::size_t linkHeldLimit = 4096;
 
 // Text helpers (code page 437)
 std::string upperCase(const std::string& text);

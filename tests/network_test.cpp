@@ -4,6 +4,7 @@
 #include "game_support.h"
 #include "highScores.h"
 #include "replay.h"
+#include "vorpelix.h"
 
 #include <filesystem>
 #include <fstream>
@@ -143,7 +144,7 @@ TEST(NetworkMessages, TheReaderRefusesWhatDoesNotFit) {
         {twoTicks.substr(0, twoTicks.size() - 1), "it ends too early"},
         {twoTicks.substr(0, 16) + "\x07" + twoTicks.substr(17), "key 7 is out of range"},
         {lastTick, "tick 4294967295 is out of range"},
-        {"\x0c", "a message of unknown kind 12"},
+        {"\x0d", "a message of unknown kind 13"},
         {std::string(1, '\0'), "a message of unknown kind 0"},
         {good.substr(0, good.size() - 1), "it ends too early"},
         {good + "x", "it has 1 bytes too many"},
@@ -248,6 +249,36 @@ TEST(Lockstep, TheMachineThatHasTheOthersKeysLaterIsAheadAndTheOtherBehind) {
     EXPECT_EQ(secondsBehind(host), 0);
 }
 
+// What the two know of each other is some 30 ticks old: the machine behind looks at its lag once
+// every 64 ticks and makes it good over the next ticks, each at least 3/4 of its length. A look
+// in every tick would make it hurry on and on for a lag it has made good long since.
+TEST(Lockstep, TheMachineBehindLooksAtItsLagOnlyEverySixtyFourTicks) {
+    constexpr double tickSeconds = 0.009;
+    Lockstep host, guest;
+    startLockstep(host, 9, 1);
+    startLockstep(guest, 9, 1);
+    std::vector<long> hostHurried, guestHurried;
+    double guestShorter = 0;
+    for (long tick = 0; tick < 200; ++tick) { // the same schedule as above, which never catches up
+        double hostBegins = tickSeconds * tick, guestBegins = hostBegins + 0.006;
+        NetMessage fromHost = recentOwnKeys(host), fromGuest = recentOwnKeys(guest);
+        stampOwnKeys(host, {});
+        stampOwnKeys(guest, {});
+        ASSERT_EQ(takePeerMessage(guest, fromHost, hostBegins + 0.05), "");
+        ASSERT_EQ(takePeerMessage(host, fromGuest, guestBegins + 0.05), "");
+        noteTickBegan(host, tick, std::max(hostBegins, host.peer[std::size_t(tick)].knownAt));
+        noteTickBegan(guest, tick, std::max(guestBegins, guest.peer[std::size_t(tick)].knownAt));
+        if (catchUpSeconds(host, tick, tickSeconds) > 0) hostHurried.push_back(tick);
+        double shorter = catchUpSeconds(guest, tick, tickSeconds);
+        EXPECT_LE(shorter, tickSeconds / 4);
+        if (shorter > 0) guestHurried.push_back(tick);
+        guestShorter += shorter;
+    }
+    EXPECT_EQ(guestHurried, (std::vector<long>{32, 33, 34, 96, 97, 98, 160, 161, 162}));
+    EXPECT_NEAR(guestShorter, 3 * 0.006, 3e-4) << "the lag, once at each look";
+    EXPECT_TRUE(hostHurried.empty());
+}
+
 TEST(Lockstep, TheInputDelayCoversHalfTheRoundTripAndTwoTicksMore) {
     EXPECT_EQ(inputDelayFor(0, 0.009), 2);
     EXPECT_EQ(inputDelayFor(0.12, 0.009), 9);   // 60 ms one way: 7 ticks, and two to spare
@@ -276,10 +307,18 @@ struct MachineResult {
 struct Player {
     NetSide side;
     std::vector<std::string> arguments;
-    std::vector<std::vector<std::string>> after; // per round
-    long vanishAtTick = -1;                      // the program stops there without a word
+    // Per round: a name up to its ENTER, typed when this player's prompt shows, then the answer,
+    // given when no prompt shows, as a player who watches the screen types them.
+    std::vector<std::vector<std::string>> after;
+    long vanishAtTick = -1; // the program stops there without a word
     long silentAtTick = -1; // from there the program takes in all that comes and says nothing
     long afterPolls = 50;   // the round end's looks at the keys before the player answers
+    std::optional<HighScoreTable> table = std::nullopt; // of its own folder, else the case's
+    double writeSeconds = 0;                            // that each write of a file takes
+    double joinAfterSeconds = 0; // the program starts when the other machine's clock shows this
+    long failAtTick = -1;        // the program fails there (a fault of its own), as programs end
+    // Per round: keys typed at the round end at once, whatever the screen shows.
+    std::vector<std::vector<std::string>> early = {};
 };
 
 bool ownKey(NetSide side, const std::string& key) {
@@ -289,14 +328,41 @@ bool ownKey(NetSide side, const std::string& key) {
 
 struct Vanished {};
 
-// A machine that hangs with its link open: everything that comes is taken, nothing is sent, for
-// up to a minute of its clock.
+// A machine that hangs with its link open, as a stopped program: everything that comes is
+// taken, nothing is sent, for up to a minute of its clock.
 [[noreturn]] void fallSilent(MachineResult& result) {
     result.silentAt = headlessClock();
+    linkKeepAlive("", 0);
     std::string bytes;
     while (linkState() == LinkState::connected && headlessClock() < result.silentAt + 60)
         linkReceive(0.02, bytes); // as often as the other machine looks
     throw Vanished{};
+}
+
+// Whether the worm's prompt for the high-score table shows: its first letter, in its colour.
+bool promptShows(const WormTraits& traits) {
+    int top = (traits.promptRow - 1) * 16, left = 29 * 8;
+    for (int y = top; y < top + 16; ++y)
+        for (int x = left; x < left + 8; ++x)
+            if (pixelAt(x, y) == traits.colour) return true;
+    return false;
+}
+
+void typeAtTheRoundEnd(const Player& player, const std::vector<std::string>& keys) {
+    const WormTraits& own = bothWorms()[player.side == NetSide::host ? 0 : 1];
+    const WormTraits& other = bothWorms()[player.side == NetSide::host ? 1 : 0];
+    auto left = std::make_shared<std::deque<std::string>>(keys.begin(), keys.end());
+    long from = headlessPollCount() + player.afterPolls;
+    headlessOnKeyboardIdle([=](bool) {
+        if (left->empty() || headlessPollCount() < from || promptShows(other)) return;
+        bool name = promptShows(own);
+        while (!left->empty()) {
+            std::string key = left->front();
+            left->pop_front();
+            headlessKey(key, headlessPollCount());
+            if (name && key == keyEnter) break;
+        }
+    });
 }
 
 // One start of the game as runGame() plays it, a tick at a time.
@@ -317,6 +383,7 @@ bool playStart(const ReplayRound& keys, const Player& player, MachineResult& res
             for (const auto& key : at->second)
                 if (ownKey(player.side, key)) headlessKey(key, headlessPollCount());
         if (tick == player.vanishAtTick) throw Vanished{};
+        if (tick == player.failAtTick) failProgram("vorpelix: a fault of this machine");
         if (tick == player.silentAtTick) fallSilent(result);
         playTick(game);
         ++tick;
@@ -327,11 +394,13 @@ bool playStart(const ReplayRound& keys, const Player& player, MachineResult& res
     result.roundTicks.push_back(tick);
     result.stateHash = roundStateHash(game);
     size_t round = result.roundTicks.size() - 1;
-    if (round < player.after.size())
-        for (const auto& key : player.after[round])
+    if (round < player.early.size())
+        for (const auto& key : player.early[round])
             headlessKey(key, headlessPollCount() + player.afterPolls);
+    if (round < player.after.size()) typeAtTheRoundEnd(player, player.after[round]);
     double roundEndStart = headlessClock();
     bool next = endRound(game) == AfterRound::NextLevel;
+    headlessOnKeyboardIdle(nullptr);
     if (round == 0) result.firstRoundEndSeconds = headlessClock() - roundEndStart;
     if (!next) leaveNetwork(game);
     return next;
@@ -354,7 +423,10 @@ void playMachine(const ReplayCase& replay, const Player& player, MachineResult& 
         writeLevelFile("muu.vrx", other);
     }
     writeRunningScores(replay.magentaScore, replay.cyanScore);
-    saveHighScores(replay.table);
+    saveHighScores(player.table ? *player.table : replay.table);
+    options.writeSeconds = player.writeSeconds; // from the game's own writes on
+    headlessReset(options);
+    headlessWaitForOtherClock(player.joinAfterSeconds);
     try {
         result.status = runProgram([&] {
             for (const ReplayRound& keys : replay.rounds)
@@ -705,5 +777,219 @@ TEST_F(TwoMachines, EscOnOneMachineEndsBothAndTheOtherSaysWhy) {
         hasLine(guestResult.warnings, "vorpelix: the other player pressed ESC: the game ends"));
     EXPECT_EQ(hostResult.runningScores, scoresFile(0, 0));
     EXPECT_EQ(guestResult.runningScores, scoresFile(0, 0));
+}
+
+TEST_F(TwoMachines, AHostThatWaitsAMinuteBeforeTheOtherJoinsPlaysOn) {
+    ReplayCase replay = goldenCase("both_eat_in_one_tick");
+    Player guestPlayer{NetSide::guest, {"/Y:localhost"}, {{}}};
+    guestPlayer.joinAfterSeconds = 60;
+    play(replay, {NetSide::host, {"/Y"}, {{keyEscape}}}, guestPlayer, lossyLink());
+    EXPECT_EQ(hostResult.status, 0) << hostResult.exitMessage;
+    EXPECT_EQ(guestResult.status, 0) << guestResult.exitMessage;
+    EXPECT_GT(hostResult.endedAt, 60) << "the host waited";
+    EXPECT_EQ(hostResult.roundTicks.size(), 1u);
+    EXPECT_EQ(hostResult.roundTicks, guestResult.roundTicks);
+}
+
+// Each machine keeps its own table. Both worms die with totals of 0: a table with a 0 in it
+// takes both, one without takes neither.
+TEST_F(TwoMachines, TheRoundEndWorksWhateverTheTwoTablesHold) {
+    ReplayCase replay = goldenCase("both_die_at_once"); // ESC in the second round's tick 3
+    HighScoreTable room = replay.table, full = replay.table;
+    for (int i = 2; i < 5; ++i) room.entries[i] = {3, 0, "n" + std::to_string(i + 1)};
+    HighScoreTable entered = room;
+    entered.entries[2] = {2, 0, "Sini"}; // the cyan entry goes in above the magenta one
+    entered.entries[3] = {1, 0, "Puna"};
+    entered.entries[4] = room.entries[2];
+    const std::pair<bool, bool> cases[] = {
+        {true, true}, {true, false}, {false, true}, {false, false}};
+    for (const auto& [hostRoom, guestRoom] : cases) {
+        SCOPED_TRACE(std::string("room on the host: ") + (hostRoom ? "yes" : "no") +
+                     ", on the joining machine: " + (guestRoom ? "yes" : "no"));
+        hostResult = guestResult = MachineResult{};
+        bool asked = hostRoom || guestRoom;
+        std::vector<std::string> puna = {"P", "u", "n", "a", keyEnter, keyEnter},
+                                 sini = {"S", "i", "n", "i", keyEnter, keyEnter};
+        Player hostPlayer{NetSide::host, {"/Y"}, {asked ? puna : std::vector{keyEnter}}};
+        Player guestPlayer{
+            NetSide::guest, {"/Y:localhost"}, {asked ? sini : std::vector{keyEnter}}};
+        hostPlayer.table = hostRoom ? room : full;
+        guestPlayer.table = guestRoom ? room : full;
+        play(replay, hostPlayer, guestPlayer, lossyLink());
+        EXPECT_EQ(hostResult.status, 0) << hostResult.exitMessage;
+        EXPECT_EQ(guestResult.status, 0) << guestResult.exitMessage;
+        EXPECT_TRUE(
+            hasLine(guestResult.warnings, "vorpelix: the other player pressed ESC: the game ends"))
+            << "in the next round, which ENTER on both began";
+        EXPECT_EQ(hostResult.table, tableFile(hostRoom ? entered : full));
+        EXPECT_EQ(guestResult.table, tableFile(guestRoom ? entered : full));
+        EXPECT_EQ(hostResult.roundTicks, guestResult.roundTicks);
+    }
+}
+
+// What a player types while the other player's prompt shows is shown nowhere: it goes nowhere.
+TEST_F(TwoMachines, KeysTypedWhileTheOtherPlayerNamesTheirWormAreNotTaken) {
+    ReplayCase replay = goldenCase("full_table_with_a_tie"); // the magenta worm's name first
+    Player guestPlayer{NetSide::guest, {"/Y:localhost"}, {{"S", "i", "n", "i", keyEnter}}};
+    guestPlayer.early = {{"X", "y"}};
+    play(replay, {NetSide::host, {"/Y"}, {{"P", "u", "n", "a", keyEnter, keyEscape}}}, guestPlayer,
+         lossyLink());
+    EXPECT_EQ(guestResult.status, 0) << guestResult.exitMessage;
+    EXPECT_NE(guestResult.table.find(" Sini\r\n"), std::string::npos) << guestResult.table;
+    EXPECT_EQ(guestResult.table, hostResult.table);
+}
+
+TEST_F(TwoMachines, AWriteThatTakesEightSecondsIsNoSilence) {
+    ReplayCase replay = goldenCase("both_die_at_once"); // ESC in the second round's tick 3
+    Player guestPlayer{NetSide::guest, {"/Y:localhost"}, {{keyEnter}}};
+    guestPlayer.writeSeconds = 8;
+    play(replay, {NetSide::host, {"/Y"}, {{keyEnter}}}, guestPlayer, lossyLink());
+    EXPECT_EQ(hostResult.status, 0) << hostResult.exitMessage;
+    EXPECT_EQ(guestResult.status, 0) << guestResult.exitMessage;
+    EXPECT_GT(hostResult.firstRoundEndSeconds, 8) << "the host's round end waited for the writes";
+    EXPECT_TRUE(
+        hasLine(guestResult.warnings, "vorpelix: the other player pressed ESC: the game ends"))
+        << "in the next round";
+}
+
+TEST_F(TwoMachines, AProgramThatFailsClosesTheGameAndTheOtherSaysSo) {
+    ReplayCase replay = goldenCase("worm_through_the_hole");
+    Player guestPlayer{NetSide::guest, {"/Y:localhost"}, {}};
+    guestPlayer.failAtTick = 40;
+    play(replay, {NetSide::host, {"/Y"}, {}}, guestPlayer, lossyLink());
+    EXPECT_EQ(guestResult.exitMessage, "vorpelix: a fault of this machine");
+    EXPECT_EQ(hostResult.status, 1);
+    EXPECT_EQ(hostResult.exitMessage, "vorpelix: the other player is gone: it closed the game");
+    EXPECT_LT(hostResult.endedAt - guestResult.endedAt, 1) << "at once, not after a silence";
+}
+
+// Dozens of short rounds in a row over a slow lossy link, each both players' ENTER apart.
+TEST_F(TwoMachines, ALongSessionOverASlowLossyLinkEndsOnlyAtEsc) {
+    constexpr int rounds = 30;
+    ReplayCase one = goldenCase("both_die_at_once"), replay = one;
+    replay.rounds.assign(rounds, one.rounds[0]);
+    replay.rounds.push_back(one.rounds[1]); // ESC in its tick 3
+    HeadlessLink link = lossyLink();
+    link.delaySeconds = 0.06;
+    link.jitterSeconds = 0.04;
+    link.lossShare = 0.03;
+    std::vector<std::vector<std::string>> enter(rounds, {keyEnter});
+    play(replay, {NetSide::host, {"/Y"}, enter}, {NetSide::guest, {"/Y:localhost"}, enter}, link);
+    EXPECT_EQ(hostResult.status, 0) << hostResult.exitMessage;
+    EXPECT_EQ(guestResult.status, 0) << guestResult.exitMessage;
+    EXPECT_EQ(hostResult.roundTicks.size(), std::size_t(rounds));
+    EXPECT_EQ(hostResult.roundTicks, guestResult.roundTicks);
+    EXPECT_TRUE(
+        hasLine(guestResult.warnings, "vorpelix: the other player pressed ESC: the game ends"));
+}
+
+struct StrangerCase {
+    const char* what;
+    bool escape;                // the host's player presses ESC 3 seconds after the link is up
+    std::vector<NetKind> flood; // what it sends after its hello, a thousand times each
+    bool answersPings = false;
+    int status;
+    std::string line;
+    double seconds; // of the host's clock, from its start to its end
+};
+
+// A program that says hello and keeps saying it is alive, but does nothing else a game does.
+void playStranger(const StrangerCase& c) {
+    headlessReset();
+    std::string why, bytes;
+    ASSERT_TRUE(linkJoin("localhost", defaultNetworkPort, why)) << why;
+    NetMessage message;
+    message.side = NetSide::guest;
+    bool greeted = false;
+    double aliveAt = 0;
+    while ((linkState() == LinkState::waiting || linkState() == LinkState::connected) &&
+           headlessClock() < 60) {
+        if (linkState() == LinkState::connected && !greeted) {
+            linkSend(encodeMessage(message));
+            for (NetKind kind : c.flood)
+                for (int i = 0; i < 1000; ++i) {
+                    message.kind = kind;
+                    linkSend(encodeMessage(message));
+                }
+            greeted = true;
+        }
+        if (headlessClock() >= aliveAt) {
+            message.kind = NetKind::alive;
+            linkSend(encodeMessage(message));
+            aliveAt = headlessClock() + 0.5;
+        }
+        if (linkReceive(0.02, bytes) && c.answersPings && bytes[0] == char(NetKind::ping)) {
+            bytes[0] = char(NetKind::pong);
+            linkSendUnreliable(bytes);
+        }
+    }
+}
+
+TEST(AStranger, NeitherHangsTheHostNorHasItKeepWhatItSends) {
+    const StrangerCase cases[] = {
+        {"ESC while it does not answer pings", true, {}, false, 0, "", 3},
+        {"no answers to the pings",
+         false,
+         {},
+         false,
+         1,
+         "vorpelix: the other machine does not go on: no answers to its pings within 10 seconds",
+         10},
+        {"answers, but never plays: ESC", true, {}, true, 0, "", 3},
+        {"a flood of hellos",
+         false,
+         {NetKind::hello},
+         false,
+         1,
+         "vorpelix: refused what the other machine sent: a message of kind 1 out of place",
+         -1},
+        {"a flood of names",
+         false,
+         {NetKind::name},
+         false,
+         1,
+         "vorpelix: refused what the other machine sent: a message of kind 7 out of place",
+         -1},
+    };
+    ReplayCase replay = goldenCase("both_eat_in_one_tick");
+    for (const StrangerCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder hostFolder, strangerFolder;
+        int status = -1;
+        double linkedAt = -1, endedAt = -1;
+        std::string line;
+        std::vector<HeadlessMachine> machines(2);
+        machines[0].folder = hostFolder.path().string();
+        machines[0].body = [&] {
+            HeadlessOptions options = startWith({"/Y"}, replay.seed);
+            options.idlePollLimit = 100'000'000;
+            headlessReset(options);
+            writeLevelFile("golden.vrx", replay.level);
+            writeRunningScores(replay.magentaScore, replay.cyanScore);
+            saveHighScores(replay.table);
+            bool pressed = false;
+            headlessOnKeyboardIdle([&](bool) {
+                if (linkedAt < 0 && linkState() == LinkState::connected) linkedAt = headlessClock();
+                if (c.escape && !pressed && linkedAt >= 0 && headlessClock() >= linkedAt + 3) {
+                    headlessKey(keyEscape, headlessPollCount());
+                    pressed = true;
+                }
+            });
+            status = runProgram(runGame);
+            endedAt = headlessClock();
+            line = headlessExitMessage();
+        };
+        machines[1].folder = strangerFolder.path().string();
+        machines[1].body = [&] { playStranger(c); };
+        headlessRunMachines(machines, lossyLink());
+        for (auto& m : machines)
+            if (m.failure) std::rethrow_exception(m.failure);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(line, c.line);
+        EXPECT_EQ(hostFolder.read("vorpelix.top"), tableFile(replay.table));
+        if (c.seconds < 0) continue; // refused as its messages came
+        ASSERT_GE(linkedAt, 0);
+        EXPECT_NEAR(endedAt - linkedAt, c.seconds, 0.1) << "the host's clock from the link up";
+    }
 }
 } // namespace

@@ -1,5 +1,5 @@
 // Everything a backend provides, and everything it may use of the code all backends share: a
-// new host includes this header and defines the twenty-five functions below (docs/porting.md says
+// new host includes this header and defines the twenty-six functions below (docs/porting.md says
 // how the three hosts do it). The programs run on one logic thread; "logic thread" below is the
 // thread that calls main(). A host may run threads of its own (the SDL host has one for the
 // window), but only these functions are called by the shared code.
@@ -50,6 +50,7 @@ std::string linkPeerName();
 std::string linkGoneReason();
 void linkSend(const std::string& message);
 void linkClose();
+void linkKeepAlive(const std::string& message, double everySeconds);
 
 namespace host {
 // Logic thread: text printed before the graphics mode, already converted to UTF-8.

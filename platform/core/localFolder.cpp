@@ -1,5 +1,5 @@
-// The folder hooks of the desktop's hosts, SDL and the headless twin: the files live in the
-// current directory itself, and the lock is an flock beside the file.
+// The folder hooks of the desktop's host: the files live in the current directory itself, and the
+// lock is an flock beside the file (the headless twin has its own, with a slow disk to choose).
 #include "files.h"
 #include "host.h"
 

@@ -1,14 +1,20 @@
 // The link of network play on the desktop: ENet over UDP, reliable and in order on channel 0,
-// unsequenced on channel 1.
+// unsequenced on channel 1. While it is connected a keeper thread services it between the
+// program's own calls, so that whatever the program does meanwhile (a pause, a slow write, a
+// message box) the other machine hears from this one; every ENet call is made under one lock.
 #include "platform.h"
 
 #include <enet/enet.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
-constexpr enet_uint32 closedByPlayer = 1, refusedSecond = 2;
+constexpr enet_uint32 closedByPlayer = 1, refusedSecond = 2, flooded = 3;
 constexpr enet_uint32 silenceMilliseconds = 5000;
 constexpr std::size_t reliableChannel = 0, unreliableChannel = 1, channels = 2;
 
@@ -19,12 +25,24 @@ struct Link {
     bool hosting = false, started = false;
     std::string peerName, goneReason, joined;
     std::deque<std::string> received;
+    std::vector<std::string> warnings; // found by the keeper, printed by the logic thread
+    std::string keepAlive;
+    std::chrono::steady_clock::duration keepEvery{};
+    std::chrono::steady_clock::time_point lastSentAt{};
+    std::thread keeper;
+    bool stopKeeper = false;
+    std::condition_variable_any keeperWakes;
     ~Link() {
         linkClose();
         if (started) enet_deinitialize();
     }
 };
+std::recursive_mutex guard; // ENet and `net`, shared by the logic thread and the keeper
 Link net;
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+void closeLocked();
+void stopKeeping();
 
 std::string addressText(const ENetAddress& address) {
     char ip[64] = "?";
@@ -38,7 +56,7 @@ bool start(std::string& why) {
         return false;
     }
     net.started = true;
-    linkClose();
+    closeLocked();
     net.received.clear();
     net.goneReason.clear();
     return true;
@@ -46,8 +64,8 @@ bool start(std::string& why) {
 
 void connected(ENetEvent& event) {
     if (net.state == LinkState::connected && event.peer != net.peer) {
-        printWarning("vorpelix: refused a second player from " + addressText(event.peer->address) +
-                     ": a game is on already");
+        net.warnings.push_back("vorpelix: refused a second player from " +
+                               addressText(event.peer->address) + ": a game is on already");
         enet_peer_disconnect(event.peer, refusedSecond);
         return;
     }
@@ -62,10 +80,25 @@ void disconnected(ENetEvent& event) {
     bool never = net.state == LinkState::waiting;
     net.peer = nullptr;
     net.state = LinkState::gone;
-    net.goneReason = event.data == closedByPlayer  ? "it closed the link"
+    net.goneReason = event.data == closedByPlayer  ? "it closed the game"
                      : event.data == refusedSecond ? "it has another player already"
+                     : event.data == flooded       ? "this machine sent more than a game does"
                      : never                       ? "nobody answers at " + net.joined
                                                    : "no word from it for 5 seconds";
+}
+
+// Held messages beyond the limit are a flood, never a game: the link ends rather than grow.
+void hold(const ENetEvent& event) {
+    if (net.received.size() >= linkHeldLimit) {
+        enet_peer_disconnect_now(net.peer, flooded);
+        net.peer = nullptr;
+        net.state = LinkState::gone;
+        net.goneReason = "it sent more than a game does";
+        net.received.clear();
+        return;
+    }
+    net.received.emplace_back(reinterpret_cast<const char*>(event.packet->data),
+                              event.packet->dataLength);
 }
 
 // Handles what ENet brings within `milliseconds`, until a message has come.
@@ -80,17 +113,74 @@ void service(enet_uint32 milliseconds) {
         if (event.type == ENET_EVENT_TYPE_CONNECT) connected(event);
         if (event.type == ENET_EVENT_TYPE_DISCONNECT) disconnected(event);
         if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-            if (event.peer == net.peer)
-                net.received.emplace_back(reinterpret_cast<const char*>(event.packet->data),
-                                          event.packet->dataLength);
+            if (event.peer == net.peer && net.state == LinkState::connected) hold(event);
             enet_packet_destroy(event.packet);
             if (!net.received.empty()) return;
         }
     }
 }
+
+void sendOn(enet_uint8 channel, const std::string& message, enet_uint32 flags) {
+    if (net.state != LinkState::connected) return;
+    ENetPacket* packet = enet_packet_create(message.data(), message.size(), flags);
+    if (enet_peer_send(net.peer, channel, packet) != 0) enet_packet_destroy(packet);
+    enet_host_flush(net.host);
+    net.lastSentAt = std::chrono::steady_clock::now();
+}
+
+void sendKeepAliveIfDue() {
+    if (!net.keepAlive.empty() &&
+        std::chrono::steady_clock::now() - net.lastSentAt >= net.keepEvery)
+        sendOn(reliableChannel, net.keepAlive, ENET_PACKET_FLAG_RELIABLE);
+}
+
+// Every 10 ms while the link is kept: acknowledgements, resends, what comes, and the keep-alive.
+void keep() {
+    std::unique_lock lock(guard);
+    while (!net.stopKeeper) {
+        if (net.host && net.state == LinkState::connected) {
+            for (int events = 0; events < 1000 && net.state == LinkState::connected; ++events) {
+                ENetEvent event;
+                if (enet_host_service(net.host, &event, 0) <= 0) break;
+                if (event.type == ENET_EVENT_TYPE_CONNECT) connected(event);
+                if (event.type == ENET_EVENT_TYPE_DISCONNECT) disconnected(event);
+                if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                    if (event.peer == net.peer && net.state == LinkState::connected) hold(event);
+                    enet_packet_destroy(event.packet);
+                }
+            }
+            sendKeepAliveIfDue();
+        }
+        net.keeperWakes.wait_for(lock, std::chrono::milliseconds(10));
+    }
+}
+
+void stopKeeping() {
+    {
+        Lock lock(guard);
+        if (!net.keeper.joinable()) return;
+        net.stopKeeper = true;
+    }
+    net.keeperWakes.notify_all();
+    net.keeper.join();
+    Lock lock(guard);
+    net.stopKeeper = false;
+    net.keepAlive.clear();
+}
+
+void printHeldWarnings() {
+    std::vector<std::string> lines;
+    {
+        Lock lock(guard);
+        lines.swap(net.warnings);
+    }
+    for (const std::string& line : lines) printWarning(line);
+}
 } // namespace
 
 bool linkHost(int port, std::string& why) {
+    stopKeeping();
+    Lock lock(guard);
     if (!start(why)) return false;
     ENetAddress address{ENET_HOST_ANY, enet_uint16(port)};
     net.host = enet_host_create(&address, 2, channels, 0, 0); // room to refuse a second player
@@ -104,6 +194,8 @@ bool linkHost(int port, std::string& why) {
 }
 
 bool linkJoin(const std::string& name, int port, std::string& why) {
+    stopKeeping();
+    Lock lock(guard);
     if (!start(why)) return false;
     if (name.find(':') != std::string::npos) {
         why = "the network layer of this system (ENet 1.3) reaches IPv4 addresses only";
@@ -132,7 +224,10 @@ bool linkJoin(const std::string& name, int port, std::string& why) {
 }
 
 bool linkReceive(double seconds, std::string& message) {
+    printHeldWarnings();
+    Lock lock(guard);
     if (net.received.empty()) service(enet_uint32(std::max(0.0, seconds) * 1000));
+    sendKeepAliveIfDue();
     if (net.received.empty()) return false;
     message = std::move(net.received.front());
     net.received.pop_front();
@@ -140,34 +235,46 @@ bool linkReceive(double seconds, std::string& message) {
 }
 
 LinkState linkState() {
+    Lock lock(guard);
     return net.state;
 }
 std::string linkPeerName() {
+    Lock lock(guard);
     return net.peerName;
 }
 std::string linkGoneReason() {
+    Lock lock(guard);
     return net.goneReason;
 }
 
-namespace {
-void sendOn(enet_uint8 channel, const std::string& message, enet_uint32 flags) {
-    if (net.state != LinkState::connected) return;
-    ENetPacket* packet = enet_packet_create(message.data(), message.size(), flags);
-    if (enet_peer_send(net.peer, channel, packet) != 0) enet_packet_destroy(packet);
-    enet_host_flush(net.host);
-}
-} // namespace
-
 void linkSend(const std::string& message) {
+    Lock lock(guard);
     sendOn(reliableChannel, message, ENET_PACKET_FLAG_RELIABLE);
 }
 
 void linkSendUnreliable(const std::string& message) {
+    Lock lock(guard);
     sendOn(unreliableChannel, message, ENET_PACKET_FLAG_UNSEQUENCED);
 }
 
-// What was sent goes out first; a moment later the link is gone in any case.
+void linkKeepAlive(const std::string& message, double everySeconds) {
+    stopKeeping();
+    Lock lock(guard);
+    net.keepAlive = message;
+    net.keepEvery = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(everySeconds));
+    if (!message.empty() && net.state == LinkState::connected) net.keeper = std::thread(keep);
+}
+
 void linkClose() {
+    stopKeeping();
+    Lock lock(guard);
+    closeLocked();
+}
+
+namespace {
+// What was sent goes out first; a moment later the link is gone in any case.
+void closeLocked() {
     if (!net.host) return;
     if (net.peer && net.state == LinkState::connected) {
         enet_peer_disconnect_later(net.peer, closedByPlayer);
@@ -185,3 +292,4 @@ void linkClose() {
     net.peer = nullptr;
     net.state = LinkState::closed;
 }
+} // namespace

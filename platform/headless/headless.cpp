@@ -270,6 +270,7 @@ void platformStart(int argc, char** argv, const std::string&) {
 }
 
 int platformFinish(const ProgramExit& end) {
+    linkClose(); // before the message box, as the desktop's host
     world().exitMessage = end.message;
     if (world().closed) {
         std::string kept = files::endWrites();
@@ -287,8 +288,29 @@ void countingPasses(std::int64_t passes) {
     world().countingRuns.push_back(passes);
 }
 
+// Where this machine's clock moves on of itself: the link is kept meanwhile.
 void delaySeconds(double seconds) {
     world().clock += std::max(seconds, 0.0);
+    headless::keepLink();
+}
+
+// The folder hooks, as the desktop's: the files live in the current directory, the lock is an
+// flock beside the file; a write takes the time the options give it, as on a slow disk.
+FileProblem host::fileWritten(const std::string&) {
+    delaySeconds(world().options.writeSeconds);
+    return {};
+}
+FileProblem host::fileOpening(const std::string&) {
+    return {};
+}
+FileProblem host::folderListing() {
+    return {};
+}
+int host::lockFile(const std::string& path) {
+    return files::lockBeside(path);
+}
+void host::unlockFile(const std::string& path, int handle) {
+    files::unlockBeside(path, handle);
 }
 double timerSeconds() {
     return world().options.clockStart + world().clock;

@@ -19,7 +19,8 @@ struct HeadlessOptions {
     // whole picture too.
     bool recordWaitScreens = false;
     bool keepWaitFrames = false;
-    std::string language; // as VORPELIX_LANGUAGE asks for it; empty: the programs' own
+    double writeSeconds = 0; // of the clock that every file write takes, as on a slow disk
+    std::string language;    // as VORPELIX_LANGUAGE asks for it; empty: the programs' own
 };
 
 // The screen as shown through the palette, 0xRRGGBB, row by row.
@@ -102,3 +103,7 @@ struct HeadlessMachine {
 // Runs two machines to their ends; the folder before is current again afterwards. A machine that
 // ends without closing its link falls silent: the other finds it gone after 5 seconds.
 void headlessRunMachines(std::vector<HeadlessMachine>& machines, const HeadlessLink& link);
+// For a machine's body: lets the other machine run until its clock (headlessClock) reaches
+// `seconds` or it ends, as a player who starts the program later than the other would; this
+// machine's clock then shows at least that too.
+void headlessWaitForOtherClock(double seconds);

@@ -27,6 +27,8 @@ struct End {
     double lastArrival = 0;
     std::string goneReason;
     bool done = false, closed = false;
+    std::string keepAlive; // sent whenever nothing went out for keepEvery seconds of its clock
+    double keepEvery = 0, lastSentAt = 0;
 };
 
 struct Machines {
@@ -37,10 +39,12 @@ struct Machines {
     std::array<std::string, 2> folders;
     HeadlessLink link;
     std::mt19937 chance{1};
+    std::array<double*, 2> clocks{};
 };
 
 Machines* machines = nullptr; // while headlessRunMachines runs
-thread_local int self = -1;   // this thread's machine
+void keepLocked();
+thread_local int self = -1; // this thread's machine
 
 void enterFolder(int machine) {
     std::error_code ignored;
@@ -82,6 +86,7 @@ bool open(bool hosts, int port, std::string& why) {
 void runMachine(HeadlessMachine& machine, int number) {
     self = number;
     headless::becomeMachine();
+    machines->clocks[number] = &headless::clock();
     {
         std::unique_lock lock(machines->mutex);
         machines->turnChanged.wait(lock, [&] { return machines->running == self; });
@@ -95,7 +100,7 @@ void runMachine(HeadlessMachine& machine, int number) {
     machine.closedLink = mine.closed || mine.state == LinkState::closed;
     mine.done = true;
     if (other.state == LinkState::waiting || other.state == LinkState::connected)
-        other.goneReason = mine.closed ? "it closed the link" : "no word from it for 5 seconds";
+        other.goneReason = mine.closed ? "it closed the game" : "no word from it for 5 seconds";
     machines->running = 1 - self;
     machines->turnChanged.notify_all();
 }
@@ -138,6 +143,7 @@ bool linkReceive(double seconds, std::string& message) {
             clock = std::max(clock, mine.incoming.front().arrival);
             message = std::move(mine.incoming.front().bytes);
             mine.incoming.pop_front();
+            keepLocked();
             return true;
         }
         if ((other.done || other.closed) && mine.incoming.empty()) {
@@ -150,6 +156,7 @@ bool linkReceive(double seconds, std::string& message) {
         if (look == 0) giveTurn(lock);
     }
     clock += std::max(seconds, 0.0);
+    keepLocked();
     return false;
 }
 
@@ -171,19 +178,17 @@ std::string linkGoneReason() {
 
 namespace {
 // A reliable message comes after every one before it, each loss costing a resend; an unreliable
-// one may overtake them, and a loss is the end of it.
-void send(const std::string& message, bool reliable) {
-    if (!machines || self < 0) return;
-    std::lock_guard lock(machines->mutex);
+// one may overtake them, and a loss is the end of it. Sent at `at` on the sender's clock.
+void sendLocked(const std::string& message, bool reliable, double at) {
     Machines& m = *machines;
     if (m.ends[self].state != LinkState::connected) return;
+    m.ends[self].lastSentAt = at;
     End& to = m.ends[1 - self];
     if (to.done) return;
     std::string bytes = message;
     if (m.link.tamper) m.link.tamper(self, bytes);
     std::uniform_real_distribution<double> share(0, 1);
-    double arrival =
-        headless::clock() + m.link.delaySeconds + m.link.jitterSeconds * share(m.chance);
+    double arrival = at + m.link.delaySeconds + m.link.jitterSeconds * share(m.chance);
     while (m.link.lossShare > 0 && share(m.chance) < m.link.lossShare) {
         if (!reliable) return;
         arrival += m.link.resendSeconds;
@@ -196,7 +201,49 @@ void send(const std::string& message, bool reliable) {
                                   [](double at, const InFlight& f) { return at < f.arrival; });
     to.incoming.insert(later, {arrival, std::move(bytes)});
 }
+
+void send(const std::string& message, bool reliable) {
+    if (!machines || self < 0) return;
+    std::lock_guard lock(machines->mutex);
+    sendLocked(message, reliable, headless::clock());
+}
+
+// The keep-alives due up to this machine's clock, each at its time.
+void keepLocked() {
+    End& mine = machines->ends[self];
+    if (mine.keepAlive.empty() || mine.keepEvery <= 0) return;
+    while (mine.state == LinkState::connected &&
+           mine.lastSentAt + mine.keepEvery <= headless::clock())
+        sendLocked(mine.keepAlive, true, mine.lastSentAt + mine.keepEvery);
+}
 } // namespace
+
+void headless::keepLink() {
+    if (!machines || self < 0) return;
+    std::unique_lock lock(machines->mutex);
+    keepLocked();
+    Machines& m = *machines;
+    while (!m.ends[1 - self].done && m.clocks[1 - self] && *m.clocks[1 - self] < headless::clock())
+        giveTurn(lock);
+}
+
+void linkKeepAlive(const std::string& message, double everySeconds) {
+    if (!machines || self < 0) return;
+    std::lock_guard lock(machines->mutex);
+    End& mine = machines->ends[self];
+    mine.keepAlive = message;
+    mine.keepEvery = everySeconds;
+    mine.lastSentAt = headless::clock();
+}
+
+void headlessWaitForOtherClock(double seconds) {
+    if (!machines || self < 0) return;
+    std::unique_lock lock(machines->mutex);
+    Machines& m = *machines;
+    while (!m.ends[1 - self].done && m.clocks[1 - self] && *m.clocks[1 - self] < seconds)
+        giveTurn(lock);
+    headless::clock() = std::max(headless::clock(), seconds); // the time went by here too
+}
 
 void linkSend(const std::string& message) {
     send(message, true);
@@ -214,5 +261,5 @@ void linkClose() {
     mine.closed = true;
     mine.state = LinkState::closed;
     End& other = machines->ends[1 - self];
-    if (other.goneReason.empty()) other.goneReason = "it closed the link";
+    if (other.goneReason.empty()) other.goneReason = "it closed the game";
 }

@@ -272,6 +272,8 @@ void platformStart(int argc, char** argv, const std::string& programName) {
 
 int platformFinish(const ProgramExit& end) {
     hostSide.finishing = true;
+    linkClose(); // the other machine hears that the game closed, not 5 seconds of silence
+
     if (!end.message.empty())
         std::fprintf(stderr, "%s\n", sdlhost::messageLine(end.message).c_str());
     if (sdlhost::windowClosed()) endWritesSayingSo();

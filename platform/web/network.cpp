@@ -28,3 +28,4 @@ std::string linkGoneReason() {
 void linkSend(const std::string&) {}
 void linkSendUnreliable(const std::string&) {}
 void linkClose() {}
+void linkKeepAlive(const std::string&, double) {}

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Network play between two real programs on 127.0.0.1, each in a window on a display of its
-own: the title, a round steered by keys in both windows, both round ends with each player's name
-typed in their own window, ESC in one window ending both, and the files of both folders; then the
-joining program killed mid-round, which ends the other with its reason and its files as before;
+own: a host that waits 10 seconds before the other joins, the title, a round steered by keys in
+both windows, both round ends with each player's name typed in their own window when its prompt
+shows, ESC in one window ending both, and the files of both folders; then the joining program
+killed mid-round, which ends the other with its reason and its files as before, and its window
+closed mid-round, which the other reports as the game closed;
 a third program that tries to join a game already on, refused while the two play on; joining
 where nobody waits, which gives up after 5 seconds or at ESC, and joining an IPv6 address, which
 this system's network layer cannot reach.
@@ -62,7 +64,7 @@ def close_failure_box(program):
     return program.wait_exit(timeout=5)
 
 
-def start_pair(run, scores, table):
+def start_pair(run, scores, table, wait_before_join=0):
     host_folder = run.game_folder(levels=["avoin.vrx"], files={
         "vorpelix.scr": scores_file(*scores), "vorpelix.top": table_file(table)})
     # The joining machine has no level at all: it plays the one the host sends.
@@ -71,6 +73,9 @@ def start_pair(run, scores, table):
     host = run.start("vorpelix", ["/Y"], host_folder)
     wait_stderr(host, "vorpelix: waiting for the other player on UDP port 24024 (ESC gives up)\n")
     host.wait_window()
+    if wait_before_join:
+        log(f"the other player joins {wait_before_join} s later")
+        time.sleep(wait_before_join)
     log("start vorpelix /y:127.0.0.1 on a second display")
     guest = Program(second_display(run), "vorpelix", ["/y:127.0.0.1"], guest_folder, None)
     guest.wait_window()
@@ -90,8 +95,13 @@ def round_end_shown(canvas):
     return black and canvas.at(84, 50) == 13 and canvas.at(84, 130) == 11
 
 
+def prompt_shows(canvas, row, colour):
+    """The prompt for the high-score table on text row `row`: its first letter, in `colour`."""
+    return any(canvas.at(x, y) == colour for x in range(232, 240) for y in range((row - 1) * 16, row * 16))
+
+
 def a_round_on_two_machines(run):
-    host, host_folder, guest, guest_folder = start_pair(run, (0, 0), ZERO_TABLE)
+    host, host_folder, guest, guest_folder = start_pair(run, (0, 0), ZERO_TABLE, wait_before_join=10)
     for program in (host, guest):  # running scores of 0 and 0: each machine shows its title
         program.wait_screen(lambda c: c.at(0, 0) == 8 and c.has_tile(60, 0, "tileBrickWall"),
                             "title picture")
@@ -108,8 +118,12 @@ def a_round_on_two_machines(run):
         program.wait_screen(lambda c: c.has_tile(100, 60, "tileDeadHead")
                             and c.has_tile(100, 140, "tileDeadHead"), "both dead at the round end")
     time.sleep(0.5)  # past the round end's first polls, which drop keys
-    host.type("Puna")  # equal totals: the magenta worm's name first
+    # Equal totals: the magenta worm's name first; each player types when their prompt shows.
+    host.wait_screen(lambda c: prompt_shows(c, 4, 13), "the magenta worm's prompt")
+    host.type("Puna")
     host.keys("Return")
+    run.keep_picture(guest.wait_screen(lambda c: prompt_shows(c, 9, 11), "the cyan worm's prompt"),
+                     "the round end on the joining machine")
     guest.type("Sini")
     guest.keys("Return")
     table = table_file([(2, 0, "Sini"), (1, 0, "Puna")] + ZERO_TABLE[:3])
@@ -147,6 +161,15 @@ def the_other_program_killed_mid_round(run):
     check(status == 1, f"exit status {status}, not 1")
     check(host.stderr().count("no word from it") == 1, f"one line of reason: {host.stderr()!r}")
     check(folder_files(host_folder) == before, "the host's files changed")
+
+
+def the_other_window_closed_mid_round(run):
+    host, host_folder, guest, guest_folder = start_pair(run, (12, 7), ZERO_TABLE)
+    host.wait_screen(round_on_screen, "round screen with both heads")
+    guest.close_window()
+    check(guest.wait_exit() == 0, f"the joining program's status: {guest.stderr()!r}")
+    wait_stderr(host, "vorpelix: the other player is gone: it closed the game\n", timeout=10)
+    check(close_failure_box(host) == 1, f"the host's status: {host.stderr()!r}")
 
 
 def a_second_player_is_refused(run):
@@ -199,8 +222,8 @@ def joining_where_nobody_waits(run):
 if __name__ == "__main__":
     run = Run("e2e_network", __doc__)
     try:
-        run.main([a_round_on_two_machines, the_other_program_killed_mid_round, a_second_player_is_refused,
-                  joining_where_nobody_waits])
+        run.main([a_round_on_two_machines, the_other_program_killed_mid_round,
+                  the_other_window_closed_mid_round, a_second_player_is_refused, joining_where_nobody_waits])
     finally:
         for display in getattr(run, "displays", []):
             display.stop()
