@@ -62,7 +62,7 @@ const LevelOfPlay levelsOfPlay[] = {
      .rotSense = true,
      .outlasts = true},
     {.lookAhead = 16,
-     .positions = 45,
+     .positions = 40,
      .nearHeads = 10,
      .rivalry = true,
      .roomSense = true,
@@ -803,7 +803,7 @@ Direction computerDirection(const Game& game, const Worm& w, ComputerMind& mind)
     plan.holeWanted = holeWanted(sim, level);
     int pace = sim.worms[own].pace();
     plan.itemNoticed = game.ticks >= mind.noticedFrom + long(level.reactionSteps) * pace;
-    plan.hungry = game.ticks - mind.lastMealAt > 1500;
+    plan.hungry = game.ticks - mind.lastMealAt > 4000;
     SimWorm& other = sim.worms[rival];
     int apart = std::abs(sim.worms[own].head % fieldSize - other.head % fieldSize) +
                 std::abs(sim.worms[own].head / fieldSize - other.head / fieldSize);
