@@ -12,8 +12,8 @@
 // tablets and desktops, the page's help), tabs (pages sharing the storage), address (a malformed
 // one), failures (the page's messages when it cannot load), install (the manifest, the icons,
 // offline play, an update taken), share (a level by a link and as a file), language (the pages'
-// and the programs' language, chosen or the browser's). Exit status 0 when
-// the case passes, 77 when there is no browser to run.
+// and the programs' language, chosen or the browser's). Exit status 0 when the case passes, 77
+// (skipped, saying why) when the browser, puppeteer-core or the site is missing.
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -25,11 +25,21 @@ for (let i = 2; i < process.argv.length; ++i) {
   if (["--site", "--twin", "--native", "--screenshots"].includes(a)) options[a.slice(2)] = path.resolve(process.argv[++i]);
   else options.case = a;
 }
-const browserPath = process.env.CHROMIUM || "/usr/bin/chromium";
-if (!fs.existsSync(browserPath)) {
-  console.log(`no browser at ${browserPath}: skipped`);
+// What the tests need beside the build: a browser, the driver from npm and the built site.
+function skipped(why) {
+  console.log(`skipped: ${why}`);
   process.exit(77);
 }
+const browserPath = process.env.CHROMIUM || "/usr/bin/chromium";
+if (!fs.existsSync(browserPath)) skipped(`no browser at ${browserPath}`);
+try {
+  require.resolve("puppeteer-core");
+} catch {
+  skipped("puppeteer-core is not installed (npm ci in tests/web; ./check does it)");
+}
+const siteFiles = ["index.html", "vorpelix.wasm", "vorpedit.wasm"];
+if (!options.site || !siteFiles.every((f) => fs.existsSync(path.join(options.site, f))))
+  skipped(`the browser version is not built in ${options.site} (./web --build; ./check does it)`);
 const web = require("./browser.js");
 const { waitFor, waitForCanvas, readCanvas, press, typeLine, storedFile, cellPixel, sleep, touchDevice,
         canvasPoint, tap, tapElement, swipe } = web;
