@@ -105,6 +105,7 @@ void checkScoreFiles() {
     loadHighScores();
     checkWritable("vorpelix.scr");
     checkWritable("vorpelix.top");
+    mergePendingEntries();
 }
 
 void prepareRound(Game& game) {

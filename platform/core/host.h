@@ -69,8 +69,9 @@ FileProblem fileWritten(const std::string& path);
 FileProblem fileOpening(const std::string& path);
 FileProblem folderListing();
 // Logic thread: the lock of FileLock on the file `path`, which other programs using the same
-// folder see: a handle for unlockFile, or -1 when none was taken.
-int lockFile(const std::string& path);
+// folder see: a handle for unlockFile, or -1 when none was taken. Waits while another holds it
+// when `wait`, else returns -2 then.
+int lockFile(const std::string& path, bool wait);
 void unlockFile(const std::string& path, int handle);
 // Logic thread: the notes of one playMusic call. In foreground mode the call returns once they
 // have sounded; in background mode at once, the notes queued behind those still sounding.
