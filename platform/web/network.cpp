@@ -54,6 +54,16 @@ std::string taken(char* text) {
     return result;
 }
 
+// The page names why; the program says it in its words.
+std::string reason(const std::string& page) {
+    if (page.empty()) return "";
+    if (page == "malformed") return say(Text::webNotInvitation);
+    if (page == "noWebRtc") return say(Text::webNoWebRtc);
+    if (page == "noConnection") return say(Text::webNoConnection);
+    if (page == "flood") return say(Text::netFloodedBy);
+    return say(Text::netClosed);
+}
+
 void send(const std::string& message, bool reliable) {
     sendOnPage(message.data(), int(message.size()), reliable);
 }
@@ -61,13 +71,13 @@ void send(const std::string& message, bool reliable) {
 
 // The port means nothing here: the invitation link finds the other page.
 bool linkHost(int, std::string& why) {
-    why = taken(hostOnPage());
+    why = reason(taken(hostOnPage()));
     return why.empty();
 }
 
 // The address is the page's own invitation (its #liity=), not a machine.
 bool linkJoin(const std::string&, int, std::string& why) {
-    why = taken(joinOnPage());
+    why = reason(taken(joinOnPage()));
     return why.empty();
 }
 
@@ -101,7 +111,7 @@ std::string linkPeerName() {
 }
 
 std::string linkGoneReason() {
-    return taken(goneReasonOnPage());
+    return reason(taken(goneReasonOnPage()));
 }
 
 void linkSend(const std::string& message) {

@@ -6,7 +6,7 @@
 // same state on both), failures (malformed and stale codes, a page closed in the middle of a
 // round). Run in a network namespace of its own with only loopback (see tests/CMakeLists.txt), so
 // the pages' connection can use nothing else. Exit status 0 when the case passes, 77 when there is
-// no browser to run.
+// no browser, driver or built site to run.
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -16,11 +16,20 @@ for (let i = 2; i < process.argv.length; ++i) {
   if (process.argv[i] === "--site") options.site = path.resolve(process.argv[++i]);
   else options.case = process.argv[i];
 }
-const browserPath = process.env.CHROMIUM || "/usr/bin/chromium";
-if (!fs.existsSync(browserPath)) {
-  console.log(`no browser at ${browserPath}: skipped`);
+// What the tests need beside the build: a browser, the driver from npm and the built site.
+function skipped(why) {
+  console.log(`skipped: ${why}`);
   process.exit(77);
 }
+const browserPath = process.env.CHROMIUM || "/usr/bin/chromium";
+if (!fs.existsSync(browserPath)) skipped(`no browser at ${browserPath}`);
+try {
+  require.resolve("puppeteer-core");
+} catch {
+  skipped("puppeteer-core is not installed (npm ci in tests/web; ./check does it)");
+}
+if (!options.site || !["index.html", "link.js", "vorpelix.wasm"].every((f) => fs.existsSync(path.join(options.site, f))))
+  skipped(`the browser version is not built in ${options.site} (./web --build; ./check does it)`);
 const web = require("./browser.js");
 const { waitFor, waitForCanvas, press, type, storedFile, storeFile, cellPixel, sleep } = web;
 const tiles = web.readTiles();

@@ -11,8 +11,10 @@
 // level painted by taps, saved and played), layout (the picture's size in windows of phones,
 // tablets and desktops, the page's help), tabs (pages sharing the storage), address (a malformed
 // one), failures (the page's messages when it cannot load), install (the manifest, the icons,
-// offline play, an update taken), share (a level by a link and as a file). Exit status 0 when
-// the case passes, 77 when there is no browser to run.
+// offline play, an update taken), share (a level by a link and as a file), language (the pages'
+// and the programs' language, chosen or the browser's), seed (the first visit's seeding beside
+// another page's save). Exit status 0 when the case passes, 77 (skipped, saying why) when the
+// browser, puppeteer-core or the site is missing.
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -24,11 +26,21 @@ for (let i = 2; i < process.argv.length; ++i) {
   if (["--site", "--twin", "--native", "--screenshots"].includes(a)) options[a.slice(2)] = path.resolve(process.argv[++i]);
   else options.case = a;
 }
-const browserPath = process.env.CHROMIUM || "/usr/bin/chromium";
-if (!fs.existsSync(browserPath)) {
-  console.log(`no browser at ${browserPath}: skipped`);
+// What the tests need beside the build: a browser, the driver from npm and the built site.
+function skipped(why) {
+  console.log(`skipped: ${why}`);
   process.exit(77);
 }
+const browserPath = process.env.CHROMIUM || "/usr/bin/chromium";
+if (!fs.existsSync(browserPath)) skipped(`no browser at ${browserPath}`);
+try {
+  require.resolve("puppeteer-core");
+} catch {
+  skipped("puppeteer-core is not installed (npm ci in tests/web; ./check does it)");
+}
+const siteFiles = ["index.html", "vorpelix.wasm", "vorpedit.wasm"];
+if (!options.site || !siteFiles.every((f) => fs.existsSync(path.join(options.site, f))))
+  skipped(`the browser version is not built in ${options.site} (./web --build; ./check does it)`);
 const web = require("./browser.js");
 const { waitFor, waitForCanvas, readCanvas, press, typeLine, storedFile, cellPixel, sleep, touchDevice,
         canvasPoint, tap, tapElement, swipe } = web;
@@ -316,6 +328,78 @@ async function helpCase(browser, origin) {
   await context.close();
 }
 
+// The pages' language: the browser's (English here) for the pages' own texts until the player
+// chooses, the program staying Finnish; then the chosen one for page and program alike, on both
+// pages and over a reload.
+async function languageCase(browser, origin) {
+  const context = await browser.createBrowserContext();
+  const englishBrowser = async (address) => {
+    const page = await context.newPage();
+    page.on("pageerror", (error) => log(`page error: ${error.message}`));
+    await page.evaluateOnNewDocument(() =>
+      Object.defineProperty(navigator, "languages", { get: () => ["en-GB", "en"] }));
+    await page.setViewport({ width: 900, height: 500 });
+    await page.goto(address);
+    return page;
+  };
+  const shown = (page) => page.evaluate(() => ({
+    lang: document.documentElement.lang,
+    heading: document.querySelector("#help h2").textContent,
+    fullscreen: document.getElementById("fullscreen").textContent,
+    ended: document.getElementById("ended-text").textContent,
+    console: document.getElementById("console").textContent,
+    choice: [...document.querySelectorAll("#language button")]
+      .map((b) => `${b.textContent}${b.getAttribute("aria-pressed") === "true" ? "*" : ""}`).join(" "),
+  }));
+  const helpText = (language) => options.native
+    ? execFileSync(options.native, ["/X"], { encoding: "utf8", env: web.languageEnvironment(language) })
+    : null;
+  const choose = (page, name) => Promise.all([page.waitForNavigation(), page.evaluate((n) =>
+    [...document.querySelectorAll("#language button")].find((b) => b.textContent === n).click(), name)]);
+
+  const game = await englishBrowser(`${origin}/?/X`);
+  await waitFor(game, "the end of the program", () => Module.host.ended);
+  let seen = await shown(game);
+  log(`before a choice: ${JSON.stringify({ ...seen, console: seen.console.slice(0, 40) })}`);
+  check(seen.lang === "en" && seen.heading === "How to play" && seen.fullscreen === "full screen",
+        "the page's own texts follow the browser's language");
+  check(seen.ended === "vorpelix ended.", `the end in English: ${seen.ended}`);
+  check(seen.choice === "suomi English", `both languages offered, none chosen: ${seen.choice}`);
+  check(seen.console.includes("\nKomentorivi: VORPELIX [/K:nimi]"), "the program's help stays Finnish");
+  if (options.native) check(seen.console === helpText(null), "the Finnish help as the desktop prints it");
+
+  await choose(game, "English");
+  await waitFor(game, "the end of the program in English", () => Module.host.ended);
+  seen = await shown(game);
+  check(seen.choice === "suomi English*", `English chosen: ${seen.choice}`);
+  check(seen.console.includes("\nCommand line: VORPELIX [/K:name]"), `the program's help in English: ${seen.console}`);
+  if (options.native) check(seen.console === helpText("en"), "the English help as the desktop prints it");
+
+  // The editor's page remembers the choice, and its program speaks English: its menu as the
+  // twin shows it in English.
+  const editor = await englishBrowser(`${origin}/vorpedit.html`);
+  await waitForKeyWait(editor, "the editor's first key");
+  seen = await shown(editor);
+  check(seen.heading === "Level editor" && seen.choice === "suomi English*", `the editor's page: ${JSON.stringify(seen)}`);
+  const folder = fs.mkdtempSync(path.join(require("os").tmpdir(), "vorpelix-language-"));
+  const [, menu] = web.twinScreens(options.twin, "vorpedit", folder, [["esc"], ["5"]], [], "en");
+  fs.rmSync(folder, { recursive: true });
+  await press(editor, "Escape");
+  await waitForScreen(editor, "the editor's menu in English", menu);
+  await shot(editor, "web-editor-english.png");
+
+  // Back to Finnish, on both pages.
+  await choose(editor, "suomi");
+  seen = await shown(editor);
+  check(seen.lang === "fi" && seen.heading === "Kenttäeditori" && seen.choice === "suomi* English",
+        `Finnish chosen: ${JSON.stringify(seen)}`);
+  await game.reload();
+  await waitFor(game, "the end of the program in Finnish", () => Module.host.ended);
+  seen = await shown(game);
+  check(seen.heading === "Näin pelaat" && seen.console.includes("\nKomentorivi:"), "the game's page in Finnish again");
+  await context.close();
+}
+
 // The entries of a stored table, from the top: "kind score name".
 async function storedEntries(page) {
   const table = (await storedFile(page, "vorpelix.top")).toString("latin1");
@@ -371,8 +455,8 @@ async function tabsCase(browser, origin) {
   await typeLine(early, "Aa1");
   await waitForKeyWait(early, "the second name prompt on the early page");
   await typeLine(early, "Aa2");
-  await waitFor(early, "the early page waiting for the table's lock", async (name) =>
-    (await navigator.locks.query()).pending.some((lock) => lock.name === name), 20, lockName);
+  await waitFor(early, "the early page saying that it waits for the table's lock", () =>
+    Module.host.warnings.some((line) => /held the lock of 'vorpelix.top' for 10 s/.test(line)), 40);
   check(JSON.stringify(await storedEntries(early)) === JSON.stringify(lateTable), "no write while the lock is held");
   await editor.evaluate(() => window.releaseTable());
   await waitForKeyWait(early, "ENTER or ESC on the early page");
@@ -390,6 +474,41 @@ async function tabsCase(browser, origin) {
   const kept = await storedFile(idle, "uusikent.vrx");
   check((kept || Buffer.alloc(0)).equals(level), `the editor's level kept: ${kept && kept.toString("latin1")} vs ${level.toString("latin1")}`);
   check(JSON.stringify(await storedEntries(idle)) === JSON.stringify(bothTables), "the table's four names kept");
+  await context.close();
+}
+
+// The first visit's seeding saves a shipped file only where the storage has none: a table that
+// another page saves after this page has loaded the folder, but before it seeds it, stays.
+async function seedCase(browser, origin) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.on("pageerror", (error) => log(`page error: ${error.message}`));
+  await page.evaluateOnNewDocument((table) => {
+    let idbfs = null;
+    Object.defineProperty(window, "IDBFS", { configurable: true, get: () => idbfs, set: (value) => {
+      idbfs = value;
+      const syncfs = value.syncfs;
+      let loaded = false;
+      value.syncfs = function (mount, populate, done) {
+        if (loaded || !populate) return syncfs.apply(this, arguments);
+        loaded = true;
+        return syncfs.call(this, mount, populate, (error) => {
+          const open = indexedDB.open("/vorpelix"); // the other page, saving its table
+          open.onsuccess = () => {
+            const transaction = open.result.transaction("FILE_DATA", "readwrite");
+            transaction.objectStore("FILE_DATA").put({ timestamp: new Date(), mode: 0o100666,
+                                                       contents: new Uint8Array(table) }, "/vorpelix/vorpelix.top");
+            transaction.oncomplete = () => { open.result.close(); done(error); };
+          };
+        });
+      };
+    } });
+  }, Array.from(zeroTable));
+  await page.goto(`${origin}/`);
+  await waitForKeyWait(page, "the title picture");
+  const table = await storedFile(page, "vorpelix.top");
+  check(table && table.equals(zeroTable), `the other page's table kept: ${table && table.toString("latin1")}`);
+  check((await storedFile(page, "vorpelix.scr")).equals(Buffer.from(" 0             0 \r\n")), "scores of 0 and 0 seeded");
   await context.close();
 }
 
@@ -659,8 +778,8 @@ async function installCase(browser) {
   await editor.close();
 
   // A changed build served: the pages and the program that run are the new ones.
-  fs.writeFileSync(path.join(copy.folder, "index.html"),
-                   fs.readFileSync(path.join(copy.folder, "index.html"), "utf8").replace("Näin pelaat", "Näin pelaat nyt"));
+  fs.writeFileSync(path.join(copy.folder, "texts.js"),
+                   fs.readFileSync(path.join(copy.folder, "texts.js"), "utf8").replace("Näin pelaat", "Näin pelaat nyt"));
   fs.appendFileSync(path.join(copy.folder, "vorpelix.js"), "\nModule.host.changedBuild = true;\n");
   await copy.start();
   await page.reload();
@@ -827,7 +946,7 @@ async function shareCase(browser, origin) {
 const cases = { game: gameCase, sound: soundCase, editor: editorCase, gamepad: gamepadCase, help: helpCase,
                 phone: phoneCase, tablet: tabletCase, "touch-editor": touchEditorCase, layout: layoutCase,
                 tabs: tabsCase, address: addressCase, failures: failuresCase, install: installCase,
-                share: shareCase };
+                share: shareCase, language: languageCase, seed: seedCase };
 
 (async () => {
   if (!cases[options.case]) throw new Error(`no case ${options.case}; cases: ${Object.keys(cases).join(" ")}`);

@@ -15,45 +15,10 @@
   const connectMilliseconds = 20000; // after the reply, the channels open by then or never
   const traceLimit = 64;
 
-  const say = {
-    inviteTitle: "Kutsu ystävä: lähetä hänelle tämä linkki (viestillä, sähköpostilla, miten vain). " +
-      "Kun hän avaa sen, hänen sivunsa näyttää vastauksen; liitä se tähän.",
-    replyLabel: "ystävän vastaus:",
-    connect: "yhdistä",
-    copy: "kopioi",
-    copied: "kopioitu",
-    replyTitle: "Lähetä tämä vastaus sille, joka kutsui sinut. Kun hän liittää sen sivulleen, peli alkaa. " +
-      "(Jos hän on sulkenut kutsun sivun, tarvitset uuden kutsun.)",
-    preparing: "Valmistellaan yhteyttä …",
-    connecting: "Yhdistetään …",
-    noCode: "Kenttä on tyhjä: liitä siihen ystäväsi vastaus (linkki tai sen koodi).",
-    malformed: "Koodi ei kelpaa: se on vajaa tai väärin kopioitu. Kopioi koko linkki uudelleen.",
-    notReply: "Tämä on kutsu eikä vastaus: liitä tähän se vastaus, jonka ystäväsi sivu näytti.",
-    stale: "Vastaus on vanhaan kutsuun (sivu on ladattu uudelleen sen jälkeen). Lähetä ystävälle " +
-      "tämän sivun uusi kutsu.",
-    notInvitation: "Kutsulinkki ei kelpaa: se on vajaa tai väärin kopioitu. Pyydä ystävältä kutsu uudelleen.",
-    isReply: "Tämä on vastaus kutsuun: liitä se kutsuneen sivun kenttään, älä avaa sitä.",
-    noConnection: "Yhteyttä ei saatu. Yleensä syy on, että laitteet eivät ole samassa verkossa (esimerkiksi " +
-      "toinen on mobiiliverkossa) tai verkko estää laitteiden väliset yhteydet (vierasverkko, palomuuri). " +
-      "Internetin yli pelaamiseen sivusto tarvitsee STUN/TURN-palvelimen (network.json).",
-    closed: "Toinen pelaaja sulki pelin tai sivunsa.",
-    flood: "Toinen sivu lähetti enemmän kuin peli lähettää: yhteys katkaistiin.",
-    noWebRtc: "Tämä selain ei osaa WebRTC-yhteyksiä, joita verkkopeli tarvitsee.",
-    badConfig: "Sivuston verkkoasetukset (network.json) eivät kelpaa: %s. Verkkopeli toimii vain samassa verkossa.",
-    notDesktop: "Selaimessa pelataan toista selainta vastaan; työpöydän vorpelix ei pelaa selaimen kanssa.",
-  };
-  const fill = (text, value) => text.replace("%s", value);
-
-  // Reasons for the program's lines, in its words (English, as the desktop link's).
-  const because = {
-    malformed: "the invitation is not whole or not an invitation",
-    noWebRtc: "this browser has no WebRTC",
-    noConnection: "no connection could be made between the two browsers",
-    closed: "it closed the game",
-    flood: "it sent more than a game does",
-    flooded: "this browser sent more than a game does",
-    escape: "gave up waiting",
-  };
+  const say = host.say; // the catalogues' page texts, in the page's language
+  // Why, for the program, which says it in its own words (network.cpp).
+  const because = { malformed: "malformed", noWebRtc: "noWebRtc", noConnection: "noConnection",
+                    closed: "closed", flood: "flood" };
 
   const link = {
     state: "closed",  // as LinkState: closed, waiting, connected, gone
@@ -134,14 +99,10 @@
     problem.hidden = !text;
     host.fitCanvas();
   }
-  copyButton.textContent = say.copy;
-  document.getElementById("invite-connect").textContent = say.connect;
-  document.getElementById("invite-reply-label").textContent = say.replyLabel;
-  document.getElementById("invite-note").textContent = say.notDesktop;
   copyButton.addEventListener("click", () => {
     copyButton.blur();
     codeField.select();
-    const done = () => { copyButton.textContent = say.copied; };
+    const done = () => { copyButton.textContent = say("pageInviteCopied"); };
     if (navigator.clipboard) navigator.clipboard.writeText(codeField.value).then(done, () => {});
   });
   replyForm.addEventListener("submit", (event) => {
@@ -165,7 +126,7 @@
       new RTCPeerConnection({ iceServers: config.iceServers }).close(); // the browser's own check
       iceServers = config.iceServers;
     } catch (error) {
-      showProblem(fill(say.badConfig, error.message));
+      showProblem(say("pageBadNetworkConfig", error.message));
     }
     return iceServers;
   }
@@ -196,7 +157,7 @@
     const bytes = new Uint8Array(message.data);
     ++link.trace.receivedCount;
     if (link.trace.received.push(bytes) > traceLimit) link.trace.received.shift();
-    if (link.received.length >= heldLimit) return gone(because.flood, say.flood);
+    if (link.received.length >= heldLimit) return gone(because.flood, say("pageFlooded"));
     link.received.push(bytes);
     wake();
   }
@@ -224,11 +185,11 @@
         host.fitCanvas();
         wake();
       };
-      channel.onclose = () => link.connection === connection && gone(because.closed, say.closed);
+      channel.onclose = () => link.connection === connection && gone(because.closed, say("pageOtherClosed"));
     }
     connection.onconnectionstatechange = () => {
       if (link.connection === connection && connection.connectionState === "failed")
-        gone(because.noConnection, say.noConnection);
+        gone(because.noConnection, say("pageNoConnection"));
     };
     return connection;
   }
@@ -248,15 +209,15 @@
   // No open channels within the time after the reply: the connection cannot be made.
   function watchConnecting(connection) {
     setTimeout(() => {
-      if (link.connection === connection && link.state === "waiting") gone(because.noConnection, say.noConnection);
+      if (link.connection === connection && link.state === "waiting") gone(because.noConnection, say("pageNoConnection"));
     }, connectMilliseconds);
   }
 
   // ---- the calls of platform.h (network.cpp); the async ones return "" or why they failed
 
   link.host = async function () {
-    if (!window.RTCPeerConnection) return showProblem(say.noWebRtc), because.noWebRtc;
-    showPanel(say.preparing, "", false);
+    if (!window.RTCPeerConnection) return showProblem(say("pageNoWebRtc")), because.noWebRtc;
+    showPanel(say("pagePreparing"), "", false);
     await siteIceServers();
     const connection = connect();
     link.goneReason = "";
@@ -266,26 +227,26 @@
     const sdp = await gathered(connection);
     if (link.connection !== connection) return "";
     const code = await pack({ kind: "offer", id: link.offerId, sdp });
-    showPanel(say.inviteTitle, `${pageAddress()}#liity=${code}`, true);
+    showPanel(say("pageInviteTitle"), `${pageAddress()}#liity=${code}`, true);
     replyField.focus();
     return "";
   };
 
   async function takeReply(text) {
     const code = codeIn(text);
-    if (!code) return showProblem(say.noCode);
+    if (!code) return showProblem(say("pageNoCode"));
     const record = await unpack(code);
-    if (!record) return showProblem(say.malformed);
-    if (record.kind !== "answer") return showProblem(say.notReply);
-    if (record.id !== link.offerId) return showProblem(say.stale);
+    if (!record) return showProblem(say("pageBadCode"));
+    if (record.kind !== "answer") return showProblem(say("pageNotReply"));
+    if (record.id !== link.offerId) return showProblem(say("pageStaleReply"));
     const connection = link.connection;
     if (!connection || link.state !== "waiting" || connection.signalingState !== "have-local-offer") return;
     showProblem("");
-    showPanel(say.connecting, "", false);
+    showPanel(say("pageConnecting"), "", false);
     try {
       await connection.setRemoteDescription({ type: "answer", sdp: record.sdp });
     } catch (error) {
-      return showProblem(say.malformed);
+      return showProblem(say("pageBadCode"));
     }
     watchConnecting(connection);
   }
@@ -294,10 +255,10 @@
   // The joining side: answers the invitation, shows the reply, and waits until the two are
   // linked, the link cannot be made, or the player presses ESC (left for the program to read).
   link.join = async function () {
-    if (!window.RTCPeerConnection) return showProblem(say.noWebRtc), because.noWebRtc;
+    if (!window.RTCPeerConnection) return showProblem(say("pageNoWebRtc")), because.noWebRtc;
     const record = host.invitation && (await unpack(host.invitation));
-    if (!record || record.kind !== "offer") return showProblem(say.notInvitation), because.malformed;
-    showPanel(say.preparing, "", false);
+    if (!record || record.kind !== "offer") return showProblem(say("pageBadInvitation")), because.malformed;
+    showPanel(say("pagePreparing"), "", false);
     await siteIceServers();
     const connection = connect();
     link.goneReason = "";
@@ -308,11 +269,11 @@
     } catch (error) {
       closeConnection();
       link.state = "closed";
-      return showProblem(say.notInvitation), because.malformed;
+      return showProblem(say("pageBadInvitation")), because.malformed;
     }
     const sdp = await gathered(connection);
     const code = await pack({ kind: "answer", id: record.id, sdp });
-    showPanel(say.replyTitle, `${pageAddress()}#vastaus=${code}`, false);
+    showPanel(say("pageReplyTitle"), `${pageAddress()}#vastaus=${code}`, false);
     watchConnecting(connection);
     await new Promise((resolve) => {
       const look = setInterval(() => {
@@ -376,7 +337,7 @@
     const words = Module.arguments.filter((w) => !/^\/[TY]/i.test(w)).concat("/Y");
     location.href = pageAddress() + "?" + encodeURI(words.join(" "));
   });
-  if (/^#vastaus=/.test(location.hash)) showProblem(say.isReply);
+  if (/^#vastaus=/.test(location.hash)) showProblem(say("pageIsReply"));
   // A code put into the address of an open page: the page starts again with it.
   window.addEventListener("hashchange", () => {
     if (/^#(liity|vastaus)=/.test(location.hash)) location.reload();
