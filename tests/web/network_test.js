@@ -122,8 +122,13 @@ const lastCheck = (page, way) => page.evaluate((w) => {
 }, way);
 
 async function playCase(browser, origin) {
-  const { host, guest } = await linkPages(browser, origin);
-  await paste(host, (await guest.$eval("#invite-code", (f) => f.value)));
+  const { host, guest, reply } = await linkPages(browser, origin);
+  // The reply comes back by chat a while later: longer than the inviting page gives the two to
+  // connect once it has the reply, which the friend's page must not take as its own limit.
+  await sleep(25000);
+  check(await linkState(guest) === "waiting" && !(await guest.evaluate(() => Module.host.ended)),
+        "the friend's page waits for its reply to be taken");
+  await paste(host, reply);
   for (const page of [host, guest]) await waitFor(page, "the link", () => Module.host.link.state === "connected", 30);
   check(await host.$eval("#invite", (p) => p.hidden) && await guest.$eval("#invite", (p) => p.hidden),
         "the invitation's panel goes once the two are linked");

@@ -12,7 +12,10 @@
   const host = Module.host;
   const heldLimit = 4096;         // as platform.h's linkHeldLimit: more held is a flood
   const gatherMilliseconds = 5000; // the candidates gathered by then go into the code
-  const connectMilliseconds = 20000; // after the reply, the channels open by then or never
+  // After the inviting page takes the reply, the channels open by then or never. The joining page
+  // waits as long as its player likes for the reply to be taken (ESC gives up); a connection that
+  // fails meanwhile says so.
+  const connectMilliseconds = 20000;
   const traceLimit = 64;
 
   const say = host.say; // the catalogues' page texts, in the page's language
@@ -216,6 +219,7 @@
   // ---- the calls of platform.h (network.cpp); the async ones return "" or why they failed
 
   link.host = async function () {
+    friend.hidden = true; // this page plays a friend already
     if (!window.RTCPeerConnection) return showProblem(say("pageNoWebRtc")), because.noWebRtc;
     showPanel(say("pagePreparing"), "", false);
     await siteIceServers();
@@ -255,6 +259,7 @@
   // The joining side: answers the invitation, shows the reply, and waits until the two are
   // linked, the link cannot be made, or the player presses ESC (left for the program to read).
   link.join = async function () {
+    friend.hidden = true;
     if (!window.RTCPeerConnection) return showProblem(say("pageNoWebRtc")), because.noWebRtc;
     const record = host.invitation && (await unpack(host.invitation));
     if (!record || record.kind !== "offer") return showProblem(say("pageBadInvitation")), because.malformed;
@@ -274,7 +279,6 @@
     const sdp = await gathered(connection);
     const code = await pack({ kind: "answer", id: record.id, sdp });
     showPanel(say("pageReplyTitle"), `${pageAddress()}#vastaus=${code}`, false);
-    watchConnecting(connection);
     await new Promise((resolve) => {
       const look = setInterval(() => {
         const escape = host.input.some((event) => event.bytes && event.bytes.length === 1 && event.bytes[0] === 27);
@@ -324,15 +328,15 @@
 
   link.close = function () {
     closeConnection();
+    if (problem.hidden) panel.hidden = true; // an invitation or a reply is of no use now
     link.state = "closed";
     wake();
   };
 
   // ---- the page: the control that invites, and the codes in the address
 
-  const inviting = /(^|\s)\/Y(\s|$)/i.test(Module.arguments.join(" "));
   const friend = document.getElementById("friend");
-  friend.hidden = host.program !== "vorpelix" || inviting;
+  friend.hidden = host.program !== "vorpelix" || /(^|\s)\/Y/i.test(Module.arguments.join(" "));
   friend.addEventListener("click", () => {
     const words = Module.arguments.filter((w) => !/^\/[TY]/i.test(w)).concat("/Y");
     location.href = pageAddress() + "?" + encodeURI(words.join(" "));
