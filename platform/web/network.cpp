@@ -107,7 +107,7 @@ LinkState linkState() {
 }
 
 std::string linkPeerName() {
-    return "the other browser";
+    return say(Text::webPeerName);
 }
 
 std::string linkGoneReason() {
