@@ -85,9 +85,12 @@ void steerOverNetwork(Game& game) {
     }
 }
 
-// The players' keys never steer a worm that the computer steers.
+// The players' keys never steer a worm that the computer steers. The computer decides first, on
+// the round as the screen shows it, before the tick's keys of the players turn their worms.
 void pollSteering(Game& game) {
     if (networkPlay(game)) return steerOverNetwork(game);
+    steerByComputer(game, game.magenta);
+    steerByComputer(game, game.cyan);
     for (int pass = 0; pass < 4; ++pass) {
         std::string key = pollKey();
         if (key == keyEscape) return quitGame(game); // the keys behind it stay unread
@@ -95,6 +98,4 @@ void pollSteering(Game& game) {
         key = lowerCase(key); // the magenta worm's keys are letters of either case
         if (!game.settings.computerMagenta) steer(game.magenta, key, traitsOf(game.magenta).keys);
     }
-    steerByComputer(game, game.magenta);
-    steerByComputer(game, game.cyan);
 }

@@ -192,6 +192,7 @@ const sixtyFourth = 60 / 255 / 16;
 const semitones = { c: 0, "c#": 1, d: 2, "d#": 3, e: 4, f: 5, "f#": 6, g: 7, "g#": 8, a: 9, "a#": 10, b: 11 };
 const pitch = (note) => 440 * 2 ** (Number(note.slice(-1)) - 3 + (semitones[note.slice(0, -1)] - 9) / 12);
 const death = "c1 d1 c#1 g#0 g0 d0 c#0 p:4 c0 p c#0".split(" ");
+const meals = ["c4 a4 g4", "g4 d4 e4", "e3 d3 c3", "g3 a3 e3"].map((effect) => effect.split(" ")); // foods 1-4
 const tune = "d3 b2 g2 e2 b2 g2 e2 c2 g2 e2 c2 a1 e2 c2 a1 f#1 c2 a1 f#1 d1 a1 f#1 d1 b0 f#1 d1 b0 g0 d1".split(" ");
 
 function matchNotes(notes, expected, from) {
@@ -214,10 +215,15 @@ async function soundCase(browser, origin) {
     if (silent) {
       check(notes.length === 0, `no notes with /A, got ${notes.length}`);
     } else {
-      // One death effect per tick in which a worm died, then the tune.
-      let at = 0;
-      while (matchNotes(notes, death, at)) at += death.length;
-      check(at > 0 && at <= 2 * death.length, `the death effect first: ${JSON.stringify(notes.slice(0, 3))}`);
+      // One death effect per tick in which a worm died, then the tune. A worm whose way the food
+      // happened to lie on eats it on the way: that food's effect may come before or between.
+      let at = 0, deaths = 0;
+      for (;;) {
+        if (matchNotes(notes, death, at)) at += death.length, ++deaths;
+        else if (meals.some((meal) => matchNotes(notes, meal, at))) at += 3;
+        else break;
+      }
+      check(deaths > 0 && deaths <= 2, `the death effect first: ${JSON.stringify(notes.slice(0, 3))}`);
       check(matchNotes(notes, tune, at) && notes.length === at + tune.length, "then the round-end tune, and nothing else");
       check(notes.every((n, i) => i === 0 || Math.abs(n.start - notes[i - 1].start - notes[i - 1].seconds) < 1e-9 || n.start > notes[i - 1].start),
             "notes in order, each after the one before");
