@@ -39,8 +39,9 @@ std::string levelRowsProblem(const LevelFile& level) {
     for (int i = 0; i < fieldSize; ++i) {
         size_t length = level.levelRows[i].size();
         if (length != fieldSize)
-            return "row " + std::to_string(i + 1) + " has " + std::to_string(length) +
-                   (length == 1 ? " character" : " characters") + " instead of 24";
+            return length == 1 ? say(Text::levelRowOneCharacter, {std::to_string(i + 1)})
+                               : say(Text::levelRowCharacters,
+                                     {std::to_string(i + 1), std::to_string(length)});
     }
     return "";
 }

@@ -55,16 +55,14 @@ const std::string keptSuffix = ".unsaved";
 void keepUnsavedLevel(const EditorState& state) {
     if (state.done || state.level == state.stored) return forgetKeptFile();
     std::string fileName = state.fileName.empty() ? "nimeton.vrx" : state.fileName;
-    keepLevelFile(fileName + keptSuffix, state.level, "the unsaved level");
+    keepLevelFile(fileName + keptSuffix, state.level, say(Text::editorUnsavedWhat));
 }
 
 void tellOfKeptLevels() {
     std::string name;
     if (tryFindFirstFile("*.vrx" + keptSuffix, name).any()) return; // the open says why
     for (; !name.empty(); name = findNextFile())
-        printWarning("vorpedit: " + name +
-                     " holds the unsaved level of an earlier run; rename it to end in .vrx to "
-                     "open it");
+        printWarning(say(Text::editorUnsavedFound, {name}));
 }
 
 // Builds the whole editing screen out of sight and shows it at once.

@@ -38,13 +38,11 @@ void showMessage(EditorState& state) {
 // message gave no reason; the reason goes to standard error, as the game's do.
 void reportFileTrouble(EditorState& state, const std::string& fileName, Text whatFailed,
                        const std::string& reason) {
-    printWarning("vorpedit: level file '" + fileName + "': " + reason);
+    printWarning(say(Text::editorFileTrouble, {fileName, reason}));
     printText(say(whatFailed, {fileName}));
     newLine();
     showMessage(state);
 }
-
-const std::string notHere = "a file name may not hold /, \\ or control characters";
 
 void printMenu(const EditorState& state) {
     moveTextCursor(menuTitleRow, 1);
@@ -103,7 +101,8 @@ void saveLevel(EditorState& state, const std::string& typedTitle) {
     saved.levelTitle = typedTitle.substr(0, levelTitleLimit);
     std::string fileName = composedFileName(state.typedFileName);
     if (!fileNameAllowed(fileName))
-        return reportFileTrouble(state, fileName, Text::cannotSave, "cannot write it: " + notHere);
+        return reportFileTrouble(state, fileName, Text::cannotSave,
+                                 say(Text::editorCannotWriteName));
     fileName = existingFileName(fileName);
     // The plain write's failure would end the editor and lose the level.
     FileProblem problem = tryWriteLevelFile(fileName, saved);
@@ -142,7 +141,8 @@ void applyDialogueKey(EditorState& state, const std::string& key) {
 void loadLevelFile(EditorState& state, const std::string& name) {
     std::string fileName = composedFileName(name);
     if (!fileNameAllowed(fileName))
-        return reportFileTrouble(state, fileName, Text::cannotOpen, "cannot open it: " + notHere);
+        return reportFileTrouble(state, fileName, Text::cannotOpen,
+                                 say(Text::editorCannotOpenName));
     fileName = existingFileName(fileName);
     // Missing, unreadable or shorter than 25 lines: the level being edited stays.
     LevelFile read;

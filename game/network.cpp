@@ -60,7 +60,7 @@ void sendBye(ByeReason reason, long tick = 0) {
 [[noreturn]] void refuse(const std::string& why) {
     sendBye(ByeReason::refused);
     linkClose();
-    failProgram("vorpelix: refused what the other machine sent: " + why);
+    failProgram(say(Text::netRefused, {why}));
 }
 
 // What the protocol expects of the other machine did not come in time, though it may say it is
@@ -68,15 +68,13 @@ void sendBye(ByeReason reason, long tick = 0) {
 [[noreturn]] void stalled(const std::string& what) {
     sendBye(ByeReason::refused);
     linkClose();
-    failProgram("vorpelix: the other machine does not go on: " + what + " within " +
-                std::to_string(int(goOnSeconds)) + " seconds");
+    failProgram(say(Text::netStalled, {what, std::to_string(int(goOnSeconds))}));
 }
 
 [[noreturn]] void disagree(long tick) {
     sendBye(ByeReason::disagreement, tick);
     linkClose();
-    failProgram("vorpelix: the two machines no longer play the same round: they differ at tick " +
-                std::to_string(tick));
+    failProgram(say(Text::netDiffer, {std::to_string(tick)}));
 }
 
 // ESC on this machine: the other hears of it, and the game ends here.
@@ -91,12 +89,9 @@ void endByEscape(Game& game, long tick = 0) {
 void endedByPeer(Game& game, const NetMessage& bye) {
     linkClose();
     if (bye.reason == ByeReason::disagreement)
-        failProgram("vorpelix: the two machines no longer play the same round: they differ at "
-                    "tick " +
-                    std::to_string(bye.number));
-    if (bye.reason == ByeReason::refused)
-        failProgram("vorpelix: the other machine refused what this one sent");
-    printWarning("vorpelix: the other player pressed ESC: the game ends");
+        failProgram(say(Text::netDiffer, {std::to_string(bye.number)}));
+    if (bye.reason == ByeReason::refused) failProgram(say(Text::netRefusedByOther));
+    printWarning(say(Text::netOtherPressedEscape));
     quitGame(game);
 }
 
@@ -179,11 +174,10 @@ void pump(Game& game, double seconds) {
     if (taken > 0 || game.quit) return;
     noteLinked(net);
     // What came before the end is taken first: the goodbye or answer it may hold counts.
-    if (linkState() == LinkState::gone)
-        failProgram("vorpelix: the other player is gone: " + linkGoneReason());
+    if (linkState() == LinkState::gone) failProgram(say(Text::netOtherGone, {linkGoneReason()}));
     if (net.linked && linkState() == LinkState::connected &&
         secondsSince(net.lastHeardAt) >= silenceSeconds)
-        failProgram("vorpelix: the other player is gone: no word from it for 5 seconds");
+        failProgram(say(Text::netOtherGone, {say(Text::netSilent)}));
 }
 
 // The next message of the inbox, which must be of `kind`; waits for it, ESC giving up (then
@@ -247,12 +241,11 @@ void startRound(Game& game, double seed, int inputDelay) {
     for (const NetMessage& first : startLockstep(game.net.lockstep, inputDelay, roundTagOf(seed)))
         send(first);
     std::string trip =
-        isHost(game)
-            ? ", round trip " + std::to_string(int(std::lround(game.net.roundTripSeconds * 1000))) +
-                  " ms"
-            : "";
-    printWarning("vorpelix: the round on '" + game.level.levelTitle + "', input delay " +
-                 std::to_string(inputDelay) + " ticks" + trip);
+        isHost(game) ? say(Text::netRoundTrip,
+                           {std::to_string(int(std::lround(game.net.roundTripSeconds * 1000)))})
+                     : "";
+    printWarning(
+        say(Text::netRoundLine, {game.level.levelTitle, std::to_string(inputDelay), trip}));
 }
 
 void sendRound(Game& game) {
@@ -260,12 +253,11 @@ void sendRound(Game& game) {
     NetMessage round;
     round.kind = NetKind::round;
     round.levelBytes = readFileBytes(name);
-    if (round.levelBytes.size() > sentLevelLimit)
-        failProgram("vorpelix: level file '" + name + "' is too large to send");
+    if (round.levelBytes.size() > sentLevelLimit) failProgram(say(Text::netLevelTooLarge, {name}));
     // Both machines play what these bytes read as, even if the file changed since its choice.
     failOnProblem(tryReadLevelBytes(name, round.levelBytes, game.level));
     if (std::string problem = levelRowsProblem(game.level); !problem.empty())
-        failProgram("vorpelix: level file '" + name + "' refused: " + problem);
+        failProgram(say(Text::levelRefused, {name, problem}));
     if (!measureRoundTrip(game)) return;
     int magenta = 0, cyan = 0;
     readRunningScores(magenta, cyan);
@@ -363,36 +355,31 @@ bool connectPeer(Game& game) {
     const Settings& s = game.settings;
     std::string why;
     std::string port = std::to_string(s.port);
-    if (isHost(game) ? !linkHost(s.port, why) : !linkJoin(s.peerAddress, s.port, why))
-        failProgram("vorpelix: cannot " +
-                    (isHost(game) ? "wait on UDP port " + port : "join " + s.peerAddress) + ": " +
-                    why);
-    printWarning(
-        isHost(game)
-            ? "vorpelix: waiting for the other player on UDP port " + port + " (ESC gives up)"
-            : "vorpelix: joining " + s.peerAddress + " on UDP port " + port + " (ESC gives up)");
+    auto cannot = [&](const std::string& why) {
+        failProgram(isHost(game) ? say(Text::netCannotWait, {port, why})
+                                 : say(Text::netCannotJoin, {s.peerAddress, why}));
+    };
+    if (isHost(game) ? !linkHost(s.port, why) : !linkJoin(s.peerAddress, s.port, why)) cannot(why);
+    printWarning(isHost(game) ? say(Text::netWaiting, {port})
+                              : say(Text::netJoining, {s.peerAddress, port}));
     prepareScreen(); // the window, which takes the ESC
     double joinedAt = timerSeconds();
     while (linkState() == LinkState::waiting) {
         if (pollKey() == keyEscape) {
             linkClose();
-            printWarning("vorpelix: gave up waiting for the other player");
+            printWarning(say(Text::netGaveUp));
             return false;
         }
         // The host waits as long as its player likes; a machine that is there answers at once.
         if (!isHost(game) && secondsSince(joinedAt) >= silenceSeconds) {
             linkClose();
-            failProgram("vorpelix: cannot join " + s.peerAddress +
-                        ": nobody answered within 5 seconds");
+            failProgram(say(Text::netCannotJoin, {s.peerAddress, say(Text::netNobodyAnswered)}));
         }
         pump(game, pumpSeconds);
     }
-    if (linkState() == LinkState::gone)
-        failProgram("vorpelix: cannot " +
-                    (isHost(game) ? "wait on UDP port " + port : "join " + s.peerAddress) + ": " +
-                    linkGoneReason());
+    if (linkState() == LinkState::gone) cannot(linkGoneReason());
     noteLinked(game.net);
-    printWarning("vorpelix: playing with " + linkPeerName());
+    printWarning(say(Text::netPlayingWith, {linkPeerName()}));
     NetMessage hello;
     hello.side = s.networkSide;
     send(hello);

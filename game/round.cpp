@@ -13,9 +13,7 @@ void scanLevels(Game& game) {
     for (std::string name = findFirstFile("*.VRX"); !name.empty(); name = findNextFile())
         game.levelNames.push_back(name);
     for (const std::string& name : unshownFileNames())
-        printWarning("vorpelix: level file '" + name +
-                     "' skipped: its name is not UTF-8 or holds characters that code page 437 "
-                     "cannot show");
+        printWarning(say(Text::levelNameUnshown, {name}));
 }
 
 void pickLevel(Game& game) {
@@ -60,14 +58,13 @@ void chooseLevel(Game& game) {
     scanLevels(game);
     for (;;) {
         if (game.levelNames.empty())
-            failProgram("vorpelix: no playable level file (*.VRX) in the folder " +
-                        std::filesystem::current_path().string());
+            failProgram(say(Text::noPlayableLevel, {std::filesystem::current_path().string()}));
         pickLevel(game);
         std::string name = game.levelNames[game.levelIndex - 1];
         std::string problem = loadLevel(game, name);
         if (problem.empty()) return;
         // Mended: a refusal said nothing, so a player's /K: level gave another level unexplained.
-        printWarning("vorpelix: level file '" + name + "' refused: " + problem);
+        printWarning(say(Text::levelRefused, {name, problem}));
         // Mended: refused names were kept in upper case and so also hid a good twin "AB.VRX".
         game.refusedLevels.insert(name);
         game.levelNames.erase(game.levelNames.begin() + (game.levelIndex - 1));

@@ -52,7 +52,7 @@ std::string addressText(const ENetAddress& address) {
 
 bool start(std::string& why) {
     if (!net.started && enet_initialize() != 0) {
-        why = "the network layer cannot start";
+        why = say(Text::netCannotStart);
         return false;
     }
     net.started = true;
@@ -64,8 +64,7 @@ bool start(std::string& why) {
 
 void connected(ENetEvent& event) {
     if (net.state == LinkState::connected && event.peer != net.peer) {
-        net.warnings.push_back("vorpelix: refused a second player from " +
-                               addressText(event.peer->address) + ": a game is on already");
+        net.warnings.push_back(say(Text::netSecondPlayer, {addressText(event.peer->address)}));
         enet_peer_disconnect(event.peer, refusedSecond);
         return;
     }
@@ -80,11 +79,11 @@ void disconnected(ENetEvent& event) {
     bool never = net.state == LinkState::waiting;
     net.peer = nullptr;
     net.state = LinkState::gone;
-    net.goneReason = event.data == closedByPlayer  ? "it closed the game"
-                     : event.data == refusedSecond ? "it has another player already"
-                     : event.data == flooded       ? "this machine sent more than a game does"
-                     : never                       ? "nobody answers at " + net.joined
-                                                   : "no word from it for 5 seconds";
+    net.goneReason = event.data == closedByPlayer  ? say(Text::netClosed)
+                     : event.data == refusedSecond ? say(Text::netHasAnother)
+                     : event.data == flooded       ? say(Text::netFlooded)
+                     : never                       ? say(Text::netNobodyAt, {net.joined})
+                                                   : say(Text::netSilent);
 }
 
 // Held messages beyond the limit are a flood, never a game: the link ends rather than grow.
@@ -93,7 +92,7 @@ void hold(const ENetEvent& event) {
         enet_peer_disconnect_now(net.peer, flooded);
         net.peer = nullptr;
         net.state = LinkState::gone;
-        net.goneReason = "it sent more than a game does";
+        net.goneReason = say(Text::netFloodedBy);
         net.received.clear();
         return;
     }
@@ -185,7 +184,7 @@ bool linkHost(int port, std::string& why) {
     ENetAddress address{ENET_HOST_ANY, enet_uint16(port)};
     net.host = enet_host_create(&address, 2, channels, 0, 0); // room to refuse a second player
     if (!net.host) {
-        why = "the port is in use or not allowed";
+        why = say(Text::netPortTaken);
         return false;
     }
     net.hosting = true;
@@ -198,22 +197,22 @@ bool linkJoin(const std::string& name, int port, std::string& why) {
     Lock lock(guard);
     if (!start(why)) return false;
     if (name.find(':') != std::string::npos) {
-        why = "the network layer of this system (ENet 1.3) reaches IPv4 addresses only";
+        why = say(Text::netIpv4Only);
         return false;
     }
     ENetAddress address{0, enet_uint16(port)};
     if (enet_address_set_host(&address, name.c_str()) != 0) {
-        why = "no IPv4 address is known for that name";
+        why = say(Text::netNoAddress);
         return false;
     }
     net.host = enet_host_create(nullptr, 1, channels, 0, 0);
     if (!net.host) {
-        why = "the network layer cannot open a UDP socket";
+        why = say(Text::netNoSocket);
         return false;
     }
     net.peer = enet_host_connect(net.host, &address, channels, 0);
     if (!net.peer) {
-        why = "the network layer cannot start the connection";
+        why = say(Text::netCannotConnect);
         return false;
     }
     enet_peer_timeout(net.peer, 0, silenceMilliseconds, silenceMilliseconds);

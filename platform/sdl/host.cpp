@@ -299,7 +299,7 @@ void setGraphicsMode() {
     std::string error = result.get();
     if (error.empty()) return;
     hostSide.thread.join();
-    throw ProgramExit{1, hostSide.programName + ": cannot open the window: " + error};
+    throw ProgramExit{1, say(Text::windowCannotOpen, {hostSide.programName, error})};
 }
 
 void host::consoleWrite(const std::string& utf8) {

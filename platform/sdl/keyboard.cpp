@@ -154,7 +154,7 @@ InputEvent host::nextInput(bool wait) {
     auto& s = sdlhost::signals();
     std::unique_lock lock(s.mutex);
     if (wait && s.input.empty() && !s.quit && !sdlhost::windowOpen())
-        throw ProgramExit{1, sdlhost::programName() + ": no window to read the keyboard from"};
+        throw ProgramExit{1, say(Text::noKeyboardWindow, {sdlhost::programName()})};
     if (wait) s.changed.wait(lock, [&] { return s.quit || !s.input.empty(); });
     if (s.quit) {
         lock.unlock(); // the host thread takes it on its way down

@@ -92,9 +92,9 @@ void openSpeaker() {
         }
         if (Clock::now() < giveUp) continue;
         abandonOpener();
-        std::fprintf(stderr,
-                     "%s: the sound device did not open within %d s; playing without sound\n",
-                     sdlhost::programName().c_str(), int(openLimit.count()));
+        std::string line = say(Text::soundDeviceLate,
+                               {sdlhost::programName(), std::to_string(int(openLimit.count()))});
+        std::fprintf(stderr, "%s\n", line.c_str());
         return;
     }
     speaker.opener.join();

@@ -258,11 +258,11 @@ void showIcon() {
 std::string displaysTried() {
     const char* x11 = SDL_getenv("DISPLAY");
     const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
-    if (!x11 && !wayland) return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    if (!x11 && !wayland) return say(Text::windowNoDisplaySet);
     std::string tried;
     if (x11) tried = "DISPLAY=" + std::string(x11);
     if (wayland) tried += (tried.empty() ? "" : ", ") + ("WAYLAND_DISPLAY=" + std::string(wayland));
-    return "tried " + tried;
+    return say(Text::windowDisplaysTried, {tried});
 }
 } // namespace
 
@@ -276,7 +276,7 @@ std::string sdlhost::openWindow() {
     nameWindowClass();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();
     view.videoStarted = true;
-    if (!realDisplay()) return "no display found (" + displaysTried() + ")";
+    if (!realDisplay()) return say(Text::windowNoDisplay, {displaysTried()});
     // X11's shared-memory images show just the changed rows, where SDL's default there (a
     // texture of the whole window, drawn with OpenGL) costs a full frame each time.
     if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)

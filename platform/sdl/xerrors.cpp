@@ -17,16 +17,14 @@ ErrorText errorText =
 
 int endOnDisplayError(Display* display, XErrorEvent* error) {
     if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
-    if (error->error_code == BadWindow)
-        sdlhost::endFromOutside("the window was destroyed from outside the program", 1);
+    if (error->error_code == BadWindow) sdlhost::endFromOutside(say(Text::windowDestroyed), 1);
     char text[256] = "";
     if (errorText) errorText(display, error->error_code, text, sizeof text);
-    sdlhost::endFromOutside("the display refused a request: " + std::string(text), 1);
+    sdlhost::endFromOutside(say(Text::displayRefused, {text}), 1);
 }
 
 int endOnLostDisplay(Display* display) {
-    sdlhost::endFromOutside(
-        "the connection to the display " + std::string(DisplayString(display)) + " was lost", 1);
+    sdlhost::endFromOutside(say(Text::displayLost, {DisplayString(display)}), 1);
 }
 } // namespace
 

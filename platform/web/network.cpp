@@ -1,16 +1,12 @@
 // The browser has no link of network play yet: /Y says so and the program ends.
 #include "platform.h"
 
-namespace {
-const char* const notHere = "network play is not available in the browser";
-}
-
 bool linkHost(int, std::string& why) {
-    why = notHere;
+    why = say(Text::browserNoNetwork);
     return false;
 }
 bool linkJoin(const std::string&, int, std::string& why) {
-    why = notHere;
+    why = say(Text::browserNoNetwork);
     return false;
 }
 bool linkReceive(double, std::string&) {
@@ -23,7 +19,7 @@ std::string linkPeerName() {
     return "";
 }
 std::string linkGoneReason() {
-    return notHere;
+    return say(Text::browserNoNetwork);
 }
 void linkSend(const std::string&) {}
 void linkSendUnreliable(const std::string&) {}

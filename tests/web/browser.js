@@ -30,7 +30,10 @@ async function launch() {
     executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
     headless: true,
     // root in CI has no sandbox; sound may start without a gesture, though the page waits for a key
-    args: ["--no-sandbox", "--disable-dev-shm-usage", "--autoplay-policy=no-user-gesture-required", "--mute-audio"],
+    // A Finnish browser, whose pages speak the programs' own language; the language case asks
+    // for another one itself.
+    args: ["--no-sandbox", "--disable-dev-shm-usage", "--autoplay-policy=no-user-gesture-required", "--mute-audio",
+           "--lang=fi", "--accept-lang=fi"],
   });
 }
 
@@ -121,10 +124,18 @@ function readTiles() {
 // The top left pixel of playfield cell (x, y).
 const cellPixel = (x, y) => [80 + 20 * x, 20 * y];
 
+// The environment of a program run in `language` (null: as the programs start without a request).
+function languageEnvironment(language) {
+  const env = { ...process.env };
+  delete env.VORPELIX_LANGUAGE;
+  if (language !== null) env.VORPELIX_LANGUAGE = language;
+  return env;
+}
+
 // The headless twin's screens (tests/twin/render_screens): the same program with the same folder
 // and keys on the headless backend, its screen at each stop for keys as RGB. `script` holds the
-// key names typed at each stop.
-function twinScreens(twin, program, folder, script, args = []) {
+// key names typed at each stop; `language` is the twin's VORPELIX_LANGUAGE (none when null).
+function twinScreens(twin, program, folder, script, args = [], language = null) {
   const os = require("os");
   const { execFileSync } = require("child_process");
   const work = fs.mkdtempSync(path.join(os.tmpdir(), "vorpelix-twin-"));
@@ -135,7 +146,7 @@ function twinScreens(twin, program, folder, script, args = []) {
     for (const name of fs.readdirSync(folder)) fs.copyFileSync(path.join(folder, name), path.join(here, name));
     fs.writeFileSync(path.join(work, "script"), script.map((keys) => keys.join(" ") + "\n").join(""));
     execFileSync(twin, [program, "--seed", "43200", "--script", path.join(work, "script"), "--out", out, "--", ...args],
-                 { cwd: here, stdio: "ignore" });
+                 { cwd: here, stdio: "ignore", env: languageEnvironment(language) });
     const screens = [];
     for (let k = 0; fs.existsSync(path.join(out, `screen-${k}.ppm`)); ++k) screens.push(readPpm(path.join(out, `screen-${k}.ppm`)));
     return screens;
@@ -259,5 +270,5 @@ async function swipe(session, from, to, steps = 6) {
 }
 
 module.exports = { serve, launch, waitFor, sleep, readCanvas, waitForCanvas, readTiles, cellPixel,
-                   twinScreens, press, type, typeLine, storedFile, storeFile, touchDevice, canvasPoint, tap,
+                   twinScreens, languageEnvironment, press, type, typeLine, storedFile, storeFile, touchDevice, canvasPoint, tap,
                    tapElement, swipe };

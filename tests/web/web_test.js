@@ -11,7 +11,8 @@
 // level painted by taps, saved and played), layout (the picture's size in windows of phones,
 // tablets and desktops, the page's help), tabs (pages sharing the storage), address (a malformed
 // one), failures (the page's messages when it cannot load), install (the manifest, the icons,
-// offline play, an update taken), share (a level by a link and as a file). Exit status 0 when
+// offline play, an update taken), share (a level by a link and as a file), language (the pages'
+// and the programs' language, chosen or the browser's). Exit status 0 when
 // the case passes, 77 when there is no browser to run.
 "use strict";
 const fs = require("fs");
@@ -313,6 +314,78 @@ async function helpCase(browser, origin) {
   }
   check(shown.length > 0, "a help text");
   check(await page.evaluate(() => !document.getElementById("ended").hidden), "the page says the game ended");
+  await context.close();
+}
+
+// The pages' language: the browser's (English here) for the pages' own texts until the player
+// chooses, the program staying Finnish; then the chosen one for page and program alike, on both
+// pages and over a reload.
+async function languageCase(browser, origin) {
+  const context = await browser.createBrowserContext();
+  const englishBrowser = async (address) => {
+    const page = await context.newPage();
+    page.on("pageerror", (error) => log(`page error: ${error.message}`));
+    await page.evaluateOnNewDocument(() =>
+      Object.defineProperty(navigator, "languages", { get: () => ["en-GB", "en"] }));
+    await page.setViewport({ width: 900, height: 500 });
+    await page.goto(address);
+    return page;
+  };
+  const shown = (page) => page.evaluate(() => ({
+    lang: document.documentElement.lang,
+    heading: document.querySelector("#help h2").textContent,
+    fullscreen: document.getElementById("fullscreen").textContent,
+    ended: document.getElementById("ended-text").textContent,
+    console: document.getElementById("console").textContent,
+    choice: [...document.querySelectorAll("#language button")]
+      .map((b) => `${b.textContent}${b.getAttribute("aria-pressed") === "true" ? "*" : ""}`).join(" "),
+  }));
+  const helpText = (language) => options.native
+    ? execFileSync(options.native, ["/X"], { encoding: "utf8", env: web.languageEnvironment(language) })
+    : null;
+  const choose = (page, name) => Promise.all([page.waitForNavigation(), page.evaluate((n) =>
+    [...document.querySelectorAll("#language button")].find((b) => b.textContent === n).click(), name)]);
+
+  const game = await englishBrowser(`${origin}/?/X`);
+  await waitFor(game, "the end of the program", () => Module.host.ended);
+  let seen = await shown(game);
+  log(`before a choice: ${JSON.stringify({ ...seen, console: seen.console.slice(0, 40) })}`);
+  check(seen.lang === "en" && seen.heading === "How to play" && seen.fullscreen === "full screen",
+        "the page's own texts follow the browser's language");
+  check(seen.ended === "vorpelix ended.", `the end in English: ${seen.ended}`);
+  check(seen.choice === "suomi English", `both languages offered, none chosen: ${seen.choice}`);
+  check(seen.console.includes("\nKomentorivi: VORPELIX [/K:nimi]"), "the program's help stays Finnish");
+  if (options.native) check(seen.console === helpText(null), "the Finnish help as the desktop prints it");
+
+  await choose(game, "English");
+  await waitFor(game, "the end of the program in English", () => Module.host.ended);
+  seen = await shown(game);
+  check(seen.choice === "suomi English*", `English chosen: ${seen.choice}`);
+  check(seen.console.includes("\nCommand line: VORPELIX [/K:name]"), `the program's help in English: ${seen.console}`);
+  if (options.native) check(seen.console === helpText("en"), "the English help as the desktop prints it");
+
+  // The editor's page remembers the choice, and its program speaks English: its menu as the
+  // twin shows it in English.
+  const editor = await englishBrowser(`${origin}/vorpedit.html`);
+  await waitForKeyWait(editor, "the editor's first key");
+  seen = await shown(editor);
+  check(seen.heading === "Level editor" && seen.choice === "suomi English*", `the editor's page: ${JSON.stringify(seen)}`);
+  const folder = fs.mkdtempSync(path.join(require("os").tmpdir(), "vorpelix-language-"));
+  const [, menu] = web.twinScreens(options.twin, "vorpedit", folder, [["esc"], ["5"]], [], "en");
+  fs.rmSync(folder, { recursive: true });
+  await press(editor, "Escape");
+  await waitForScreen(editor, "the editor's menu in English", menu);
+  await shot(editor, "web-editor-english.png");
+
+  // Back to Finnish, on both pages.
+  await choose(editor, "suomi");
+  seen = await shown(editor);
+  check(seen.lang === "fi" && seen.heading === "Kenttäeditori" && seen.choice === "suomi* English",
+        `Finnish chosen: ${JSON.stringify(seen)}`);
+  await game.reload();
+  await waitFor(game, "the end of the program in Finnish", () => Module.host.ended);
+  seen = await shown(game);
+  check(seen.heading === "Näin pelaat" && seen.console.includes("\nKomentorivi:"), "the game's page in Finnish again");
   await context.close();
 }
 
@@ -659,8 +732,8 @@ async function installCase(browser) {
   await editor.close();
 
   // A changed build served: the pages and the program that run are the new ones.
-  fs.writeFileSync(path.join(copy.folder, "index.html"),
-                   fs.readFileSync(path.join(copy.folder, "index.html"), "utf8").replace("Näin pelaat", "Näin pelaat nyt"));
+  fs.writeFileSync(path.join(copy.folder, "texts.js"),
+                   fs.readFileSync(path.join(copy.folder, "texts.js"), "utf8").replace("Näin pelaat", "Näin pelaat nyt"));
   fs.appendFileSync(path.join(copy.folder, "vorpelix.js"), "\nModule.host.changedBuild = true;\n");
   await copy.start();
   await page.reload();
@@ -827,7 +900,7 @@ async function shareCase(browser, origin) {
 const cases = { game: gameCase, sound: soundCase, editor: editorCase, gamepad: gamepadCase, help: helpCase,
                 phone: phoneCase, tablet: tabletCase, "touch-editor": touchEditorCase, layout: layoutCase,
                 tabs: tabsCase, address: addressCase, failures: failuresCase, install: installCase,
-                share: shareCase };
+                share: shareCase, language: languageCase };
 
 (async () => {
   if (!cases[options.case]) throw new Error(`no case ${options.case}; cases: ${Object.keys(cases).join(" ")}`);

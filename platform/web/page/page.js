@@ -1,6 +1,6 @@
 // The page's side of the browser version of vorpelix and vorpedit: the canvas and its place in
 // the window, the queue of key and mouse events, the speaker, the end of the program, the help,
-// and the command line from the page's address. The program (vorpelix.js or vorpedit.js, loaded
+// the language of the texts, and the command line from the page's address. The program (vorpelix.js or vorpedit.js, loaded
 // by this file once the command line is known) reaches it as Module.host; touch.js adds the
 // touch screen.
 "use strict";
@@ -24,8 +24,57 @@ var Module = (function () {
   };
   for (let n = 1; n <= 10; ++n) namedKeys["F" + n] = [0, 58 + n];
 
+  // ---- the texts: the catalogues' (texts.js, pageTexts), in the language the player chose on
+  // either page, until then in the browser's first language that has a catalogue, else in the
+  // pages' own. Only a choice reaches the program, whose texts are otherwise its own Finnish.
+  const languageKey = "vorpelix.language";
+  const language = (function () {
+    let chosen = null;
+    try {
+      chosen = localStorage.getItem(languageKey);
+    } catch (error) {} // storage blocked: the browser's language for this visit
+    if (chosen && pageTexts[chosen]) return { code: chosen, chosen: true };
+    for (const wanted of navigator.languages || [navigator.language || ""]) {
+      const code = String(wanted).toLowerCase().split("-")[0];
+      if (pageTexts[code]) return { code, chosen: false };
+    }
+    return { code: Object.keys(pageTexts)[0], chosen: false };
+  })();
+  // The text of that name, each %s filled in turn.
+  function say(name, ...fill) {
+    const text = pageTexts[language.code][name];
+    return fill.length ? text.replace(/%s/g, () => String(fill.shift())) : text;
+  }
+  document.documentElement.lang = language.code;
+  for (const element of document.querySelectorAll("[data-text]")) element.textContent = say(element.dataset.text);
+  for (const [attribute, key] of [["title", "textTitle"], ["aria-label", "textAriaLabel"]]) {
+    for (const element of document.querySelectorAll(`[data-text-${attribute}]`))
+      element.setAttribute(attribute, say(element.dataset[key]));
+  }
+  document.getElementById("help").insertAdjacentHTML("beforeend", say(document.body.dataset.help));
+  // The choice: a button for every language, named in its own language; the one chosen is
+  // pressed. Choosing the language the page follows already makes it the program's too.
+  const languageChoice = document.getElementById("language");
+  for (const code of Object.keys(pageTexts)) {
+    const button = document.createElement("button");
+    button.type = "button";
+    button.lang = code;
+    button.textContent = pageTexts[code].pageLanguageName;
+    button.setAttribute("aria-pressed", String(language.chosen && code === language.code));
+    button.addEventListener("click", () => {
+      button.blur(); // SPACE and ENTER belong to the program, not to the button
+      try {
+        localStorage.setItem(languageKey, code);
+      } catch (error) {}
+      location.reload(); // the program starts again in the language chosen
+    });
+    languageChoice.appendChild(button);
+  }
+
   const host = {
     program,
+    language: language.code, // of the texts: the pages' and, when chosen, the program's
+    say,
     input: [],         // queued events: {bytes, place} of a key or {mouse} of a mouse event
     inputWaiters: [],  // the program waiting for a key (or a mouse event)
     waitingForKey: false,
@@ -459,7 +508,7 @@ var Module = (function () {
     host.ended = { status, message };
     askForFrame(); // the program's last picture
     const text = document.getElementById("ended-text");
-    text.textContent = message ? `${program} päättyi: ${message}` : `${program} päättyi.`;
+    text.textContent = message ? say("pageEndedSaying", program, message) : say("pageEnded", program);
     document.getElementById("ended").hidden = false;
     const again = document.getElementById("restart");
     again.addEventListener("click", () => location.reload());
@@ -483,7 +532,7 @@ var Module = (function () {
     document.getElementById("ended-text").textContent = message;
     document.getElementById("ended").hidden = false;
     const again = document.getElementById("restart");
-    again.textContent = "yritä uudelleen";
+    again.textContent = say("pageTryAgain");
     again.addEventListener("click", () => location.reload());
   };
 
@@ -492,16 +541,16 @@ var Module = (function () {
     const file = program + ".wasm";
     const failure = (message) => Object.assign(new Error(message), { page: true });
     fetch(file, { credentials: "same-origin" })
-      .catch(() => { throw failure(`Tiedostoa ${file} ei voitu ladata: palvelimeen ei saatu yhteyttä.`); })
+      .catch(() => { throw failure(say("pageNoServer", file)); })
       .then((response) => {
-        if (!response.ok) throw failure(`Tiedostoa ${file} ei saatu palvelimelta (HTTP ${response.status}).`);
+        if (!response.ok) throw failure(say("pageHttpError", file, response.status));
         return response.arrayBuffer();
       })
       .then((bytes) => WebAssembly.instantiate(bytes, imports).catch(() => {
-        throw failure(`Tiedosto ${file} on vioittunut: se ei ole kelvollinen WebAssembly-ohjelma.`);
+        throw failure(say("pageBrokenWasm", file));
       }))
       .then((result) => receive(result.instance, result.module),
-            (error) => host.fail(error.page ? error.message : `Ohjelmaa ${file} ei voitu käynnistää: ${error}`));
+            (error) => host.fail(error.page ? error.message : say("pageCannotStart", file, error)));
     return {}; // the exports come through `receive`
   }
 
@@ -514,26 +563,22 @@ var Module = (function () {
   try {
     query = decodeURIComponent(location.search.replace(/^\?/, ""));
   } catch (error) {
-    host.end(1, `sivun osoitteen komentorivi "${location.search}" ei kelpaa: sen %-merkinnät eivät ole ` +
-      "kelvollisia (välilyönti on %20, prosenttimerkki %25)");
+    host.end(1, say("pageBadQuery", location.search));
   }
   const commandLine = (query || "").split(" ").filter((word) => word !== "");
 
   function startProgram() {
     // Opened as a file, the page may not load its program: it must come from a web server.
     if (location.protocol === "file:") {
-      return host.fail("Sivu on avattu tiedostona, eikä selain anna sen ladata ohjelmaansa. Avaa se " +
-        "www-palvelimen kautta: anna tämän sivun kansiossa komento python3 -m http.server 8000 " +
-        "--bind 127.0.0.1 ja avaa osoite http://127.0.0.1:8000/" + (program === "vorpelix" ? "" : "vorpedit.html"));
+      return host.fail(say("pageOpenedAsFile", "http://127.0.0.1:8000/" + (program === "vorpelix" ? "" : "vorpedit.html")));
     }
     storageWorks().then(async (works) => {
       host.storageBlocked = !works;
       await host.prepareLinkedLevel();
-      if (!works) showNotice("Selain ei anna tälle sivulle tallennustilaa (evästeet on ehkä estetty), " +
-        "joten pisteet ja kentät eivät säily: ne katoavat, kun sivu suljetaan. Pelata voi silti.");
+      if (!works) showNotice(say("pageNoStorage"));
       const script = document.createElement("script");
       script.src = program + ".js";
-      script.onerror = () => host.fail(`Tiedostoa ${script.getAttribute("src")} ei saatu palvelimelta.`);
+      script.onerror = () => host.fail(say("pageScriptMissing", script.getAttribute("src")));
       document.body.appendChild(script);
     });
   }
@@ -589,7 +634,9 @@ var Module = (function () {
     arguments: commandLine,
     print: (text) => host.console(text + "\n"),
     printErr: (text) => console.warn(text),
-    onAbort: (what) => host.ended || host.end(1, "virhe: " + what),
+    onAbort: (what) => host.ended || host.end(1, say("pageError", what)),
+    // The language chosen on a page, for the program as VORPELIX_LANGUAGE gives it on the desktop.
+    preRun: language.chosen ? [() => { ENV.VORPELIX_LANGUAGE = language.code; }] : [],
     instantiateWasm,
   };
 })();

@@ -151,7 +151,7 @@
   function openLinked(hash, fileName) {
     const address = location.pathname + location.search;
     if (host.unsavedWork && !host.ended &&
-        !confirm(`Muokattavaa kenttää ei ole tallennettu: sen muutokset katoavat, jos ${fileName} avataan. Avataanko silti?`)) {
+        !confirm(host.say("pageUnsavedOpen", fileName))) {
       history.replaceState(null, "", address); // the level stays unopened, the address as it was
       return;
     }

@@ -7,7 +7,7 @@
 
 const cacheName = "vorpelix-site";
 const siteFiles = [
-  "./", "index.html", "vorpedit.html", "page.js", "touch.js", "share.js", "page.css", "vorpelix.js", "vorpelix.wasm",
+  "./", "index.html", "vorpedit.html", "texts.js", "page.js", "touch.js", "share.js", "page.css", "vorpelix.js", "vorpelix.wasm",
   "vorpedit.js", "vorpedit.wasm", "vorpelix.webmanifest",
   ...["vorpelix", "vorpedit"].flatMap((p) => [32, 192, 256, 512].map((size) => `icons/${p}-${size}.png`)),
 ];
