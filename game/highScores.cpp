@@ -136,13 +136,124 @@ std::optional<HighScoreEntry> offerHighScore(Game& game, HighScoreTable& table, 
     return table.entries[place - 1];
 }
 
+namespace {
+const std::string tableFile = "vorpelix.top";
+// How often a game waiting for the table's lock asks for it, and after how many asks it says
+// that it waits: 10 s.
+constexpr double lockAskSeconds = 0.1;
+constexpr int asksBeforeSaying = 100;
+constexpr int waitingRow = 4;
+
+void writeEntries(const std::vector<HighScoreEntry>& entries) {
+    for (const auto& entry : entries) {
+        writeNumber(entry.kind);
+        writeZoneGap();
+        writeNumber(entry.score);
+        writeZoneGap();
+        writeText(storableName(entry.name));
+        endLine();
+    }
+}
+
+// The whole entries of a file of entry lines, as the table's lines are read.
+std::vector<HighScoreEntry> readEntries(const std::string& name) {
+    std::vector<HighScoreEntry> entries;
+    FileProblem problem = tryOpenForReading(name);
+    while (!problem.any()) {
+        int kind = 0, score = 0;
+        HighScoreEntry entry;
+        if (!(problem = tryReadNumber(kind)).any() && !(problem = tryReadNumber(score)).any() &&
+            !(problem = tryReadTextItem(entry.name)).any())
+            entries.push_back({std::int16_t(kind), std::int16_t(score), entry.name});
+    }
+    tryCloseAllFiles(); // reading: nothing to write
+    return entries;
+}
+
+// Puts into the table the entries of games cut short while they waited for its lock; the files
+// they were kept in, to remove once the table is written.
+std::vector<std::string> takePendingEntries(HighScoreTable& table) {
+    std::vector<std::string> files = pendingFilesOf(tableFile);
+    for (const auto& file : files)
+        for (const auto& entry : readEntries(file)) placeEntry(table, entry);
+    return files;
+}
+
+void saveTakingPending(const HighScoreTable& table, const std::vector<std::string>& taken) {
+    saveHighScores(table);
+    for (const auto& file : taken) removePendingFile(file);
+}
+
+// Waits for the table's lock. When another game holds it for 10 s (stopped, say, or on a disk
+// that does not answer) the terminal is told once, and the window shows the table as it was
+// read, without this round's entries, which are not in the file yet, and that they wait.
+bool waitForTheTable(const Game& game, FileLock& lock, const HighScoreTable& asRead) {
+    bool said = false;
+    for (int asks = 1; !tryLockFile(lock, tableFile); ++asks) {
+        if (asks == asksBeforeSaying) {
+            printWarning("vorpelix: another game has held the lock of 'vorpelix.top' for 10 s; "
+                         "this round's entries wait for it");
+            showHighScores(game, asRead);
+            moveTextCursor(waitingRow, 30);
+            setTextColor(7);
+            printText(say(Text::tableWaiting));
+            newLine();
+            said = true;
+        }
+        delaySeconds(lockAskSeconds);
+    }
+    return said;
+}
+
+// Entries that could not be written with the table go beside it, for its next write.
+void keepEntriesBeside(const std::string& pending, const std::vector<HighScoreEntry>& entered) {
+    openForWriting(pending);
+    writeEntries(entered);
+    if (tryCloseAllFiles().any()) return;
+    printWarning("vorpelix: the round's high-score entries are kept in " + pending +
+                 " and go into the table at the next start");
+}
+} // namespace
+
 // Mended: two games sharing the folder each wrote back the table they had read at their round
 // end, so the later one dropped the other's new entries. Under the table's lock the file is read
 // again and this round's entries go into it by the same rule; the screen keeps what it showed.
-void saveRoundEntries(const HighScoreTable& asRead, const std::vector<HighScoreEntry>& entered) {
-    FileLock lock("vorpelix.top");
+// Mended: a game cut short while it waited for the lock lost the round's entries; they are kept
+// for that beside the table, and go into it at its next write.
+void saveRoundEntries(const Game& game, const HighScoreTable& asRead, const HighScoreTable& shown,
+                      const std::vector<HighScoreEntry>& entered) {
+    std::string pending = entered.empty() ? "" : newPendingName(tableFile);
+    if (!entered.empty()) {
+        openForWriting(pending);
+        writeEntries(entered);
+        keepForAnAbruptEnd("the round's high-score entries (for the table at the next start)",
+                           tableFile);
+    }
+    FileLock lock;
+    bool said = waitForTheTable(game, lock, asRead);
     HighScoreTable table = asRead;
     tryLoadHighScores(table); // gone or broken since: the table as this round read it
+    std::vector<std::string> taken = takePendingEntries(table);
     for (const auto& entry : entered) placeEntry(table, entry);
-    saveHighScores(table);
+    try {
+        saveTakingPending(table, taken);
+    } catch (const FileFailure&) {
+        forgetKeptFile();
+        if (!entered.empty()) keepEntriesBeside(pending, entered);
+        throw;
+    }
+    forgetKeptFile();
+    if (!said) return;
+    moveTextCursor(waitingRow, 30);
+    printText(std::string(40, ' '));
+    newLine();
+    showHighScores(game, shown);
+}
+
+void mergePendingEntries() {
+    if (pendingFilesOf(tableFile).empty()) return;
+    FileLock lock;
+    if (!tryLockFile(lock, tableFile)) return; // the next round end's write takes them
+    HighScoreTable table = loadHighScores();
+    saveTakingPending(table, takePendingEntries(table));
 }

@@ -38,7 +38,12 @@ std::array<bool, 2> tableTakes(const Game& game, HighScoreTable table, int magen
 std::optional<HighScoreEntry> offerHighScore(Game& game, HighScoreTable& table, const Worm& worm,
                                              int total, bool askAnyway = false);
 // Writes the table with this round's entries, in the order they were made, put into the table
-// as the file holds it now (`asRead`, as read before the entries, if it can no longer be read).
-void saveRoundEntries(const HighScoreTable& asRead, const std::vector<HighScoreEntry>& entered);
+// as the file holds it now (`asRead`, as read before the entries, if it can no longer be read),
+// under its lock; `shown` is what the window showed with the entries.
+void saveRoundEntries(const Game& game, const HighScoreTable& asRead, const HighScoreTable& shown,
+                      const std::vector<HighScoreEntry>& entered);
+// At the start: entries kept beside the table by a game cut short go into it, when no other
+// game holds its lock (else at a later round end).
+void mergePendingEntries();
 // A typed name as the line format can carry it back as one name.
 std::string storableName(const std::string& typed);

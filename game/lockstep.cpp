@@ -1,4 +1,5 @@
 #include "lockstep.h"
+#include "platform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,9 +22,7 @@ std::string takeCopy(Lockstep& lockstep, std::size_t tick, const TickKeys& keys,
     if (lockstep.peer.size() <= tick) lockstep.peer.resize(tick + 1);
     PeerTick& slot = lockstep.peer[tick];
     if (slot.known)
-        return slot.keys == keys
-                   ? ""
-                   : "two copies of the keys for tick " + std::to_string(tick) + " differ";
+        return slot.keys == keys ? "" : say(Text::netCopiesDiffer, {std::to_string(tick)});
     slot = {true, keys, now};
     return "";
 }
@@ -44,7 +43,7 @@ std::string takeRecent(Lockstep& lockstep, const NetMessage& message, double now
     std::size_t last = std::size_t(message.number) + message.recentKeys.size() - 1;
     // The other machine stamps at most the input delay past the last tick we stamped.
     if (last > lockstep.own.size() + std::size_t(lockstep.inputDelay))
-        return "keys for tick " + std::to_string(last) + ", further on than any sent";
+        return say(Text::netKeysTooFar, {std::to_string(last)});
     for (std::size_t i = 0; i < message.recentKeys.size(); ++i)
         if (std::string why = takeCopy(lockstep, message.number + i, message.recentKeys[i], now);
             !why.empty())
@@ -102,25 +101,25 @@ std::string takePeerMessage(Lockstep& lockstep, const NetMessage& message, doubl
     std::size_t furthest = lockstep.own.size() + std::size_t(largestInputDelay);
     if ((message.kind == NetKind::keys || message.kind == NetKind::check) &&
         message.number > furthest)
-        return (message.kind == NetKind::keys ? "keys for tick " : "a check of tick ") +
-               std::to_string(message.number) + ", further on than any sent";
+        return say(message.kind == NetKind::keys ? Text::netKeysTooFar : Text::netCheckTooFar,
+                   {std::to_string(message.number)});
     if (message.kind == NetKind::keys) {
         if (message.number != lockstep.peerInOrder)
-            return "keys for tick " + std::to_string(message.number) + " came where tick " +
-                   std::to_string(lockstep.peerInOrder) + " was due";
+            return say(Text::netKeysOutOfOrder,
+                       {std::to_string(message.number), std::to_string(lockstep.peerInOrder)});
         ++lockstep.peerInOrder;
         return takeCopy(lockstep, message.number, message.keys, now);
     }
     if (message.kind == NetKind::recent) return takeRecent(lockstep, message, now);
     if (message.kind == NetKind::check) {
         if (long(message.number) <= lockstep.lastPeerCheck)
-            return "a check of tick " + std::to_string(message.number) + " out of order";
+            return say(Text::netCheckOutOfOrder, {std::to_string(message.number)});
         lockstep.lastPeerCheck = message.number;
         lockstep.peerChecks[message.number] = message.hash;
         compare(lockstep, message.number);
         return "";
     }
-    return "a message that does not belong in a round";
+    return say(Text::netNotInRound);
 }
 
 bool peerKeysArrived(const Lockstep& lockstep, long tick) {

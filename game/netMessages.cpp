@@ -1,5 +1,6 @@
 // Messages as bytes: a kind byte, then its fields in a fixed order, numbers little-endian.
 #include "netMessages.h"
+#include "platform.h"
 
 #include <cmath>
 #include <cstring>
@@ -37,7 +38,7 @@ struct Reader {
     std::uint64_t unsignedNumber(int size) {
         if (!problem.empty()) return 0;
         if (bytes.size() - at < std::size_t(size)) {
-            problem = "it ends too early";
+            problem = say(Text::netEndsEarly);
             return 0;
         }
         std::uint64_t value = 0;
@@ -46,21 +47,21 @@ struct Reader {
         at += std::size_t(size);
         return value;
     }
-    std::int64_t ranged(int size, std::int64_t low, std::int64_t high, const char* what) {
+    std::int64_t ranged(int size, std::int64_t low, std::int64_t high, Text what) {
         std::int64_t value = std::int64_t(unsignedNumber(size));
         if (problem.empty() && (value < low || value > high))
-            problem = std::string(what) + " " + std::to_string(value) + " is out of range";
+            problem = say(Text::netOutOfRange, {say(what), std::to_string(value)});
         return value;
     }
-    std::string text(int lengthSize, std::size_t limit, const char* what) {
+    std::string text(int lengthSize, std::size_t limit, Text what) {
         std::size_t length = std::size_t(unsignedNumber(lengthSize));
         if (!problem.empty()) return "";
         if (length > limit) {
-            problem = std::string(what) + " of " + std::to_string(length) + " bytes is too long";
+            problem = say(Text::netTooLong, {say(what), std::to_string(length)});
             return "";
         }
         if (bytes.size() - at < length) {
-            problem = "it ends too early";
+            problem = say(Text::netEndsEarly);
             return "";
         }
         std::string value = bytes.substr(at, length);
@@ -122,7 +123,7 @@ void readFields(Reader& r, NetMessage& m) {
     switch (m.kind) {
     case NetKind::hello:
         m.version = std::uint16_t(r.unsignedNumber(2));
-        m.side = NetSide(r.ranged(1, 1, 2, "side"));
+        m.side = NetSide(r.ranged(1, 1, 2, Text::netFieldSide));
         break;
     case NetKind::ping:
     case NetKind::pong:
@@ -130,28 +131,28 @@ void readFields(Reader& r, NetMessage& m) {
         break;
     case NetKind::round: {
         m.seed = doubleOf(r.unsignedNumber(8));
-        if (r.problem.empty() && !std::isfinite(m.seed)) r.problem = "the seed is not a number";
-        m.speedPercent = std::int16_t(r.ranged(2, 20, 500, "speed"));
-        m.inputDelay = std::int16_t(r.ranged(2, 1, largestInputDelay, "input delay"));
-        m.magentaScore = std::int16_t(r.ranged(2, 0, 32767, "running score"));
-        m.cyanScore = std::int16_t(r.ranged(2, 0, 32767, "running score"));
-        m.levelBytes = r.text(2, sentLevelLimit, "a level");
+        if (r.problem.empty() && !std::isfinite(m.seed)) r.problem = say(Text::netSeedNotNumber);
+        m.speedPercent = std::int16_t(r.ranged(2, 20, 500, Text::netFieldSpeed));
+        m.inputDelay = std::int16_t(r.ranged(2, 1, largestInputDelay, Text::netFieldInputDelay));
+        m.magentaScore = std::int16_t(r.ranged(2, 0, 32767, Text::netFieldRunningScore));
+        m.cyanScore = std::int16_t(r.ranged(2, 0, 32767, Text::netFieldRunningScore));
+        m.levelBytes = r.text(2, sentLevelLimit, Text::netFieldLevel);
         break;
     }
     case NetKind::keys:
         m.number = std::uint32_t(r.unsignedNumber(4));
-        for (NetDirection& d : m.keys) d = NetDirection(r.ranged(1, 0, 4, "key"));
+        for (NetDirection& d : m.keys) d = NetDirection(r.ranged(1, 0, 4, Text::netFieldKey));
         break;
     case NetKind::check:
         m.number = std::uint32_t(r.unsignedNumber(4));
         m.hash = r.unsignedNumber(8);
         break;
     case NetKind::name:
-        m.side = NetSide(r.ranged(1, 1, 2, "worm"));
-        m.name = r.text(1, sentNameLimit, "a name");
+        m.side = NetSide(r.ranged(1, 1, 2, Text::netFieldWorm));
+        m.name = r.text(1, sentNameLimit, Text::netFieldName);
         for (char c : m.name)
             if (r.problem.empty() && (static_cast<unsigned char>(c) < 0x20 || c == 0x7F))
-                r.problem = "a name holds a control character";
+                r.problem = say(Text::netNameControl);
         break;
     case NetKind::ready:
     case NetKind::alive:
@@ -159,18 +160,19 @@ void readFields(Reader& r, NetMessage& m) {
     case NetKind::recent: {
         m.roundTag = std::uint32_t(r.unsignedNumber(4));
         m.earlyTenthsMs = std::int16_t(r.unsignedNumber(2));
-        m.number = std::uint32_t(r.ranged(4, 0, 0xFFFFFFFFll - recentTicksLimit, "tick"));
-        m.recentKeys.resize(std::size_t(r.ranged(1, 1, recentTicksLimit, "count of ticks")));
+        m.number =
+            std::uint32_t(r.ranged(4, 0, 0xFFFFFFFFll - recentTicksLimit, Text::netFieldTick));
+        m.recentKeys.resize(std::size_t(r.ranged(1, 1, recentTicksLimit, Text::netFieldTickCount)));
         for (TickKeys& keys : m.recentKeys)
-            for (NetDirection& d : keys) d = NetDirection(r.ranged(1, 0, 4, "key"));
+            for (NetDirection& d : keys) d = NetDirection(r.ranged(1, 0, 4, Text::netFieldKey));
         break;
     }
     case NetKind::bye:
-        m.reason = ByeReason(r.ranged(1, 1, 3, "reason"));
+        m.reason = ByeReason(r.ranged(1, 1, 3, Text::netFieldReason));
         m.number = std::uint32_t(r.unsignedNumber(4));
         break;
     case NetKind::entries:
-        m.takes = std::uint8_t(r.ranged(1, 0, 3, "worms"));
+        m.takes = std::uint8_t(r.ranged(1, 0, 3, Text::netFieldWorms));
         break;
     }
 }
@@ -185,15 +187,15 @@ std::string encodeMessage(const NetMessage& message) {
 
 std::string decodeMessage(const std::string& bytes, NetMessage& message) {
     message = NetMessage{};
-    if (bytes.empty()) return "an empty message";
+    if (bytes.empty()) return say(Text::netEmptyMessage);
     unsigned kind = static_cast<unsigned char>(bytes[0]);
     if (kind < unsigned(NetKind::hello) || kind > unsigned(NetKind::entries))
-        return "a message of unknown kind " + std::to_string(kind);
+        return say(Text::netUnknownKind, {std::to_string(kind)});
     message.kind = NetKind(kind);
     Reader r{bytes, 1, ""};
     readFields(r, message);
     if (r.problem.empty() && r.at != bytes.size())
-        r.problem = "it has " + std::to_string(bytes.size() - r.at) + " bytes too many";
+        r.problem = say(Text::netBytesTooMany, {std::to_string(bytes.size() - r.at)});
     if (!r.problem.empty()) message = NetMessage{};
     return r.problem;
 }

@@ -109,7 +109,7 @@ void takePong(NetPlay& net, const NetMessage& pong) {
 }
 
 [[noreturn]] void outOfPlace(const NetMessage& message) {
-    refuse("a message of kind " + std::to_string(int(message.kind)) + " out of place");
+    refuse(say(Text::netOutOfPlace, {std::to_string(int(message.kind))}));
 }
 
 // A message that waits for the part of the game that takes it. Only what may come before this
@@ -221,7 +221,7 @@ bool measureRoundTrip(Game& game) {
     while (net.roundTrips.size() < std::size_t(roundTripAnswers)) {
         if (pollKey() == keyEscape) endByEscape(game);
         if (game.quit) return false;
-        if (secondsSince(net.pingsSince) >= goOnSeconds) stalled("no answers to its pings");
+        if (secondsSince(net.pingsSince) >= goOnSeconds) stalled(say(Text::netNoPingAnswers));
         if (lastPing < 0 || secondsSince(lastPing) >= pingEverySeconds) {
             lastPing = timerSeconds();
             NetMessage ping;
@@ -277,13 +277,13 @@ void sendRound(Game& game) {
 }
 
 void takeRound(Game& game) {
-    std::optional<NetMessage> round = awaitMessage(game, NetKind::round, "no round", true);
+    std::optional<NetMessage> round =
+        awaitMessage(game, NetKind::round, say(Text::netNoRound), true);
     if (!round) return;
-    FileProblem unread =
-        tryReadLevelBytes("the other machine's level", round->levelBytes, game.level);
-    if (unread.any()) refuse("a level: " + unread.reason);
+    FileProblem unread = tryReadLevelBytes(say(Text::netOtherLevel), round->levelBytes, game.level);
+    if (unread.any()) refuse(say(Text::netLevel, {unread.reason}));
     if (std::string problem = levelRowsProblem(game.level); !problem.empty())
-        refuse("a level: " + problem);
+        refuse(say(Text::netLevel, {problem}));
     game.settings.speedPercent = round->speedPercent;
     int magenta = 0, cyan = 0;
     readRunningScores(magenta, cyan);
@@ -383,13 +383,14 @@ bool connectPeer(Game& game) {
     NetMessage hello;
     hello.side = s.networkSide;
     send(hello);
-    std::optional<NetMessage> theirs = awaitMessage(game, NetKind::hello, "no hello", true);
+    std::optional<NetMessage> theirs =
+        awaitMessage(game, NetKind::hello, say(Text::netNoHello), true);
     if (!theirs) return false;
     game.net.greeted = true;
     if (theirs->version != networkProtocolVersion)
-        refuse("protocol version " + std::to_string(theirs->version) + " instead of " +
-               std::to_string(networkProtocolVersion));
-    if (theirs->side != otherSide(s.networkSide)) refuse("both machines are on the same side");
+        refuse(say(Text::netProtocolVersion,
+                   {std::to_string(theirs->version), std::to_string(networkProtocolVersion)}));
+    if (theirs->side != otherSide(s.networkSide)) refuse(say(Text::netSameSide));
     return true;
 }
 
@@ -419,7 +420,7 @@ bool awaitPeerKeys(Game& game, long tick) {
         // Its first ticks wait for its player at its title picture; once it plays, keys come.
         bool playing = lockstep.peer.size() > std::size_t(lockstep.inputDelay);
         if (playing && secondsSince(began) >= goOnSeconds)
-            stalled("no keys for tick " + std::to_string(tick));
+            stalled(say(Text::netNoKeys, {std::to_string(tick)}));
         if (std::string key = pollKey(); key == keyEscape) {
             endByEscape(game, tick);
             return false;
@@ -533,13 +534,13 @@ void checkRoundEnd(Game& game) {
     entries.takes = ownTableTakes(game);
     send(entries);
     for (double since = timerSeconds(); !peerCheckArrived(lockstep, game.ticks);) {
-        if (secondsSince(since) >= goOnSeconds) stalled("no check of the round's end");
+        if (secondsSince(since) >= goOnSeconds) stalled(say(Text::netNoRoundEndCheck));
         pump(game, pumpSeconds);
         if (game.quit) return;
     }
     if (lockstep.disagreedAt >= 0) disagree(lockstep.disagreedAt);
     std::optional<NetMessage> theirs =
-        awaitMessage(game, NetKind::entries, "no word of its table", true);
+        awaitMessage(game, NetKind::entries, say(Text::netNoTable), true);
     if (theirs) game.net.otherTableTakes = {(theirs->takes & 1) != 0, (theirs->takes & 2) != 0};
 }
 
@@ -558,7 +559,7 @@ std::optional<std::string> nameForTable(Game& game, const Worm& worm) {
     if (side != game.settings.networkSide) {
         std::optional<NetMessage> name = awaitMessage(game, NetKind::name, "", false);
         if (!name) return {};
-        if (name->side != side) refuse("a name for the wrong worm");
+        if (name->side != side) refuse(say(Text::netWrongWorm));
         printText(name->name);
         newLine();
         return name->name;

@@ -114,6 +114,7 @@ void checkScoreFiles() {
     loadHighScores();
     checkWritable("vorpelix.scr");
     checkWritable("vorpelix.top");
+    mergePendingEntries();
 }
 
 void prepareRound(Game& game) {

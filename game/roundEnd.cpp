@@ -82,7 +82,7 @@ AfterRound endRound(Game& game) {
         offer(game.cyan, cyanTotal);
         offer(game.magenta, magentaTotal);
     }
-    saveRoundEntries(asRead, entered);
+    saveRoundEntries(game, asRead, table, entered);
     if (networkPlay(game)) return game.quit ? AfterRound::End : answerRoundEndOverNetwork(game);
     for (;;) {
         std::string key = waitKeyOrDemoPause(game);

@@ -195,24 +195,35 @@ void closeAllFiles();
 // Held while it lives: the lock of one file of the folder, for a program that reads the file
 // again just before it changes and writes it, so that two programs (or browser pages) sharing the
 // folder never write over each other's change. Waits while another holds it. Where no lock can be
-// taken (a folder that cannot hold the lock file, a browser without locks), it holds none, and
-// the write that follows says why if it fails.
+// taken (the name is a folder or a FIFO, a file that may not be read, a browser without locks),
+// it holds none, and the write that follows says why if it fails.
 struct FileLock {
+    FileLock() = default; // holds none
     explicit FileLock(const std::string& name);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
-    int handle;
+    int handle = -1;
     std::string name;
 };
+// Takes the lock of the file `name` into `lock` without waiting (letting go of what it held);
+// false, holding none, while another program holds it. True where none can be taken, as above.
+bool tryLockFile(FileLock& lock, const std::string& name);
 FileProblem tryCloseAllFiles(); // a file open for writing is written whole here, or not at all
 // Instead of closeAllFiles: the file being written is kept in memory, and written only if the
 // program is cut short (its window closed or destroyed, the display lost, SIGTERM, SIGINT or
 // SIGHUP), never over an existing file: where its name is taken, the first free one with "-2",
 // "-3", ... before its first dot. A line on standard error then says that `what` is kept there.
-// A later call replaces the kept file; forgetKeptFile() drops it.
-void keepForAnAbruptEnd(const std::string& what);
+// A later call replaces the kept file; forgetKeptFile() drops it, and so does the whole write of
+// the file `untilWritten` when one is named.
+void keepForAnAbruptEnd(const std::string& what, const std::string& untilWritten = "");
 void forgetKeptFile();
+// Files of a program's own beside `file`, for what could not go into it yet (say entries that
+// waited for its lock): a new name nobody uses, made of this program's number and random
+// letters; the names of every such file in the folder; and a removal that takes nothing else.
+std::string newPendingName(const std::string& file);
+std::vector<std::string> pendingFilesOf(const std::string& file);
+void removePendingFile(const std::string& name);
 
 // The whole of a file as openForReading reads it (fails as it does), and channel 1 reading given
 // bytes as if they were the file `name`: a level that came over the network.

@@ -153,12 +153,17 @@ TEST_F(HostileFolder, TemporaryFilesOfEndedProgramsGoAtTheNextStartAndNothingEls
     std::string alive = std::to_string(getppid()); // still running: its write may be under way
     std::vector<std::string> gone = {".vorpelix.scr." + dead + ".a1b2c3.vorpelix-new",
                                      ".taso.vrx." + dead + ".zzzzzz.vorpelix-new"};
+    // A player's own file without random letters, one of a file without a name, and entries kept
+    // for the table's next write stay too.
     std::vector<std::string> kept = {".vorpelix.scr." + alive + ".a1b2c3.vorpelix-new",
                                      ".vorpelix.scr.new",
                                      "vorpelix.scr." + dead + ".a1b2c3.vorpelix-new",
                                      ".vorpelix.scr." + dead + ".a1b2.vorpelix-new",
                                      ".vorpelix.scr.x" + dead + ".a1b2c3.vorpelix-new",
                                      ".vorpelix.scr.0" + dead + ".a1b2c3.vorpelix-new",
+                                     ".vorpelix.top." + dead + ".my-own.vorpelix-new",
+                                     ".." + dead + ".a1b2c3.vorpelix-new",
+                                     ".vorpelix.top." + dead + ".a1b2c3.vorpelix-pending",
                                      "muistiinpanot.txt"};
     for (const auto& name : gone) folder.write(name, "cut");
     for (const auto& name : kept) folder.write(name, "keep");
@@ -234,7 +239,8 @@ TEST_F(HostileFolder, LevelsWhoseNamesCannotBeShownAreNamedWhenSkipped) {
 }
 
 // Each name is opened as it is or skipped, never taken for another file: over-long forms of "/"
-// and NUL, surrogates and code points past U+10FFFF are not UTF-8, and DEL is a name of its own.
+// and NUL, surrogates, code points past U+10FFFF and a lead byte in place of a continuation are
+// not UTF-8, and DEL is a name of its own.
 TEST_F(HostileFolder, ANameIsOpenedAsItIsOrSkippedButNeverTakenForAnother) {
     prepareGameFolder(folder);
     fs::remove(folder.path() / "only.vrx");
@@ -247,12 +253,15 @@ TEST_F(HostileFolder, ANameIsOpenedAsItIsOrSkippedButNeverTakenForAnother) {
         "\xED\xA0\x80.vrx",         "\xF4\x90\x80\x80.vrx", // a surrogate, past U+10FFFF
     };
     for (const char* name : notUtf8) folder.write(name, levelFileBytes(levelRows(), "huono"));
+    for (const char* name : {"\xC3\xC4.vrx", "ab\xC3\xE4"
+                                             "cd.vrx"}) // lead bytes as continuations
+        folder.write(name, levelFileBytes(levelRows(), "huono"));
     folder.write("\x7F.vrx", levelFileBytes(levelRows(), "poisto"));
     EXPECT_EQ(chosenLevel({}), "\x7F.vrx");
     const std::string why =
         "' skipped: its name is not UTF-8 or holds characters that code page 437 cannot show";
     std::vector<std::string> skipped;
-    for (const char* name : {"?", "?", "ab?cd", "ab?cd", "ab?cd", "x?"})
+    for (const char* name : {"?", "?", "??", "ab??cd", "ab?cd", "ab?cd", "ab?cd", "x?"})
         skipped.push_back("vorpelix: level file '" + std::string(name) + ".vrx" + why);
     EXPECT_EQ(headlessWarnings(), skipped);
 }

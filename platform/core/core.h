@@ -25,7 +25,8 @@ struct FileChannel {
 struct KeptFile {
     std::string name; // as the program gave it (code page 437); "" when none is kept
     std::string data;
-    std::string what; // what it holds, for the line that says where it went
+    std::string what;         // what it holds, for the line that says where it went
+    std::string untilWritten; // a file whose whole write makes it needless, or ""
 };
 
 struct State {

@@ -114,9 +114,6 @@ bool maskMatches(const std::string& mask, const std::string& name) {
 // huge one whole would take all memory.
 constexpr off_t largestFile = 1 << 20;
 
-// How the names of files being written end (files::temporaryName).
-const std::string temporarySuffix = ".vorpelix-new";
-
 std::mutex writeLock;
 std::condition_variable writeDone;
 bool writeRunning = false;
@@ -220,6 +217,13 @@ int flushFolderOf(const fs::path& file) {
     return error;
 }
 
+// Before the write ends, so that an end of the program that waits for it finds nothing kept.
+void forgetKeptFileOnceWritten(const std::string& name) {
+    std::lock_guard lock(writeLock);
+    if (!shared().kept.untilWritten.empty() && shared().kept.untilWritten == name)
+        shared().kept = core::KeptFile{};
+}
+
 FileProblem writeWholeFile(const std::string& name, const std::string& bytes) {
     WriteInProgress marked;
     WriteTarget target;
@@ -236,6 +240,7 @@ FileProblem writeWholeFile(const std::string& name, const std::string& bytes) {
         // The new file is in place, but not known to be on disk: said as a failed write.
         if (int folderError = flushFolderOf(target.path))
             return problem("write", name, std::strerror(folderError));
+        forgetKeptFileOnceWritten(name);
         return host::fileWritten(target.path.string());
     }
     error = written ? errno : error;
@@ -295,16 +300,25 @@ std::string files::temporaryName(const std::string& file, long maker, const std:
     return "." + file + "." + std::to_string(maker) + "." + letters + temporarySuffix;
 }
 
+namespace {
+std::string sideName(const std::string& file, long maker, const std::string& letters,
+                     const std::string& suffix) {
+    std::string name = files::temporaryName(file, maker, letters);
+    return name.substr(0, name.size() - files::temporarySuffix.size()) + suffix;
+}
+} // namespace
+
 // Exactly the names that temporaryName makes (of a file with a name), so nothing else is
 // ever removed as a temporary file.
 // Mended: a process number with a leading zero was taken, and a short file's temporary from a
 // process with a short number was not.
-std::optional<files::Temporary> files::parseTemporaryName(const std::string& name) {
-    const size_t shortest = std::string(".f.1.abcdef").size() + temporarySuffix.size();
+std::optional<files::Temporary> files::parseTemporaryName(const std::string& name,
+                                                          const std::string& suffix) {
+    const size_t shortest = std::string(".f.1.abcdef").size() + suffix.size();
     if (name.size() < shortest || name[0] != '.' ||
-        name.compare(name.size() - temporarySuffix.size(), std::string::npos, temporarySuffix))
+        name.compare(name.size() - suffix.size(), std::string::npos, suffix))
         return std::nullopt;
-    std::string stem = name.substr(0, name.size() - temporarySuffix.size());
+    std::string stem = name.substr(0, name.size() - suffix.size());
     size_t lettersAt = stem.size() - 6;
     if (stem[lettersAt - 1] != '.') return std::nullopt;
     for (size_t i = lettersAt; i < stem.size(); ++i)
@@ -365,43 +379,71 @@ bool files::writing() {
 }
 
 namespace {
-fs::path lockFileOf(const std::string& path) {
-    fs::path file = followLinks(path);
-    return file.parent_path() / ("." + file.filename().string() + ".lock");
+// What a lock is taken on: the file itself, or its folder while there is no such file; -1 for
+// anything else. Read and write where the file may be written, as an flock over NFS needs; never
+// waiting for a FIFO's other end.
+int openForLocking(const fs::path& file) {
+    const int flags = O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
+    int fd = open(file.c_str(), O_RDWR | flags);
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = open(file.c_str(), O_RDONLY | flags);
+    if (fd < 0 && errno == ENOENT) {
+        fs::path folder = file.parent_path().empty() ? "." : file.parent_path();
+        return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    struct stat info {};
+    if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the descriptor is still what `file` names: the file itself (a write puts a new one in
+// its place), or the folder while the file is still missing.
+bool stillNamed(int fd, const fs::path& file) {
+    struct stat held {};
+    struct stat named {};
+    if (fstat(fd, &held) != 0) return false;
+    if (S_ISDIR(held.st_mode)) return lstat(file.c_str(), &named) != 0 && errno == ENOENT;
+    return stat(file.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
 }
 } // namespace
 
-// The holder removes the lock file before it lets go, so none is left in the player's folder; a
-// program that was waiting on the removed file then finds its lock on no name, and takes the
-// lock again on the file of the name.
-int files::lockBeside(const std::string& path) {
-    fs::path lockFile = lockFileOf(path);
+// Mended: the lock was an flock on a lock file beside the table, made and removed by the game; a
+// folder, a link, a FIFO or another user's file at that name left the table unlocked, or was
+// taken for the lock and removed. The file itself cannot be confused with anything else.
+int files::lockFileItself(const std::string& path, bool wait) {
+    fs::path file = followLinks(path);
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        int fd = open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        int fd = openForLocking(file);
         if (fd < 0) return -1;
         int locked = 0;
-        while ((locked = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {}
-        struct stat held {};
-        struct stat named {};
-        if (locked == 0 && fstat(fd, &held) == 0 && stat(lockFile.c_str(), &named) == 0 &&
-            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
-            return fd;
+        while ((locked = flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
+        int error = errno;
+        if (locked == 0 && stillNamed(fd, file)) return fd;
         close(fd);
-        if (locked != 0) return -1;
+        if (locked != 0) return error == EWOULDBLOCK ? lockBusy : -1;
     }
     return -1;
 }
 
-void files::unlockBeside(const std::string& path, int handle) {
-    if (handle < 0) return;
-    unlink(lockFileOf(path).c_str());
-    close(handle); // the lock goes with the descriptor
+void files::unlockFileItself(int handle) {
+    if (handle >= 0) close(handle); // the lock goes with the descriptor
 }
 
-FileLock::FileLock(const std::string& name) : handle(host::lockFile(hostPath(name))), name(name) {}
+FileLock::FileLock(const std::string& name)
+    : handle(host::lockFile(hostPath(name), true)), name(name) {}
 
 FileLock::~FileLock() {
-    host::unlockFile(hostPath(name), handle);
+    if (handle >= 0) host::unlockFile(hostPath(name), handle);
+}
+
+bool tryLockFile(FileLock& lock, const std::string& name) {
+    if (lock.handle >= 0) host::unlockFile(hostPath(lock.name), lock.handle);
+    lock.name = name;
+    lock.handle = host::lockFile(hostPath(name), false);
+    return lock.handle != files::lockBusy;
 }
 
 void failOnProblem(const FileProblem& problem) {
@@ -595,10 +637,38 @@ void endLine() {
     channel().column = 0;
 }
 
-void keepForAnAbruptEnd(const std::string& what) {
+void keepForAnAbruptEnd(const std::string& what, const std::string& untilWritten) {
     Channel closing = std::exchange(writing(), Channel{});
     std::lock_guard lock(writeLock);
-    shared().kept = core::KeptFile{closing.name, closing.data, what};
+    shared().kept = core::KeptFile{closing.name, closing.data, what, untilWritten};
+}
+
+std::string newPendingName(const std::string& file) {
+    for (;;) {
+        std::string name = sideName(file, getpid(), randomLetters(), files::pendingSuffix);
+        struct stat taken {};
+        if (lstat(hostPath(name).c_str(), &taken) != 0 && errno == ENOENT) return name;
+    }
+}
+
+std::vector<std::string> pendingFilesOf(const std::string& file) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(".", error)) {
+        std::string name = cp437::fromUtf8(entry.path().filename().string());
+        std::optional<files::Temporary> pending =
+            files::parseTemporaryName(name, files::pendingSuffix);
+        std::error_code kindError;
+        if (pending && upperCase(pending->file) == upperCase(file) &&
+            entry.is_regular_file(kindError) && !entry.is_symlink(kindError))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void removePendingFile(const std::string& name) {
+    if (files::parseTemporaryName(name, files::pendingSuffix)) unlink(hostPath(name).c_str());
 }
 
 void forgetKeptFile() {

@@ -1,8 +1,10 @@
 // Everything a backend provides, and everything it may use of the code all backends share: a
-// new host includes this header and defines the twenty-six functions below (docs/porting.md says
-// how the three hosts do it). The programs run on one logic thread; "logic thread" below is the
-// thread that calls main(). A host may run threads of its own (the SDL host has one for the
-// window), but only these functions are called by the shared code.
+// new host includes this header and defines the twenty-seven functions below (docs/porting.md says
+// how the three hosts do it). A host that keeps the files in a local folder takes the five file
+// functions from platform/core/localFolder.cpp, and a desktop host may take the ten link
+// functions from platform/enet/network.cpp. The programs run on one logic thread; "logic thread"
+// below is the thread that calls main(). A host may run threads of its own (the SDL host has one
+// for the window), but only these functions are called by the shared code.
 #pragma once
 
 #include "core.h"       // the shared code's state, for a host that resets it between runs
@@ -40,8 +42,9 @@ constexpr std::int64_t countingPassLimit = 86'400'000'000'000 / countingPassNano
 double timerSeconds();
 void microTimerStart();
 double microTimerRead();
-// Network play's link to one other machine, as platform.h describes each (whole messages,
-// reliably and in order); a host without a network says why in linkHost and linkJoin.
+// Network play's link to one other machine, as platform.h describes each: whole messages,
+// reliably and in order, and beside them unreliable ones that may be lost or overtaken; a host
+// without a network says why in linkHost and linkJoin.
 bool linkHost(int port, std::string& why);
 bool linkJoin(const std::string& address, int port, std::string& why);
 bool linkReceive(double seconds, std::string& message);
@@ -49,6 +52,7 @@ LinkState linkState();
 std::string linkPeerName();
 std::string linkGoneReason();
 void linkSend(const std::string& message);
+void linkSendUnreliable(const std::string& message);
 void linkClose();
 void linkKeepAlive(const std::string& message, double everySeconds);
 
@@ -65,8 +69,9 @@ FileProblem fileWritten(const std::string& path);
 FileProblem fileOpening(const std::string& path);
 FileProblem folderListing();
 // Logic thread: the lock of FileLock on the file `path`, which other programs using the same
-// folder see: a handle for unlockFile, or -1 when none was taken.
-int lockFile(const std::string& path);
+// folder see: a handle for unlockFile, or -1 when none was taken. Waits while another holds it
+// when `wait`, else returns -2 then.
+int lockFile(const std::string& path, bool wait);
 void unlockFile(const std::string& path, int handle);
 // Logic thread: the notes of one playMusic call. In foreground mode the call returns once they
 // have sounded; in background mode at once, the notes queued behind those still sounding.

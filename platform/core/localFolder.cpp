@@ -1,5 +1,5 @@
 // The folder hooks of the desktop's host: the files live in the current directory itself, and the
-// lock is an flock beside the file (the headless twin has its own, with a slow disk to choose).
+// lock is an flock on the file itself (the headless twin has its own, with a slow disk to choose).
 #include "files.h"
 #include "host.h"
 
@@ -12,9 +12,9 @@ FileProblem host::fileOpening(const std::string&) {
 FileProblem host::folderListing() {
     return {};
 }
-int host::lockFile(const std::string& path) {
-    return files::lockBeside(path);
+int host::lockFile(const std::string& path, bool wait) {
+    return files::lockFileItself(path, wait);
 }
-void host::unlockFile(const std::string& path, int handle) {
-    files::unlockBeside(path, handle);
+void host::unlockFile(const std::string&, int handle) {
+    files::unlockFileItself(handle);
 }

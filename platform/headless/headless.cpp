@@ -33,6 +33,7 @@ struct Headless {
     std::vector<std::uint64_t> waitHashes;
     std::vector<HeadlessFrame> waitFrames;
     HeadlessKeyboardIdle keyboardIdle;
+    std::function<void()> delayHook;
     std::string exitMessage;
     bool closed = false; // headlessCloseWindow
 };
@@ -159,6 +160,10 @@ void headlessReset(const HeadlessOptions& options) {
 
 void headlessOnKeyboardIdle(HeadlessKeyboardIdle hook) {
     world().keyboardIdle = std::move(hook);
+}
+
+void headlessOnDelay(std::function<void()> hook) {
+    world().delayHook = std::move(hook);
 }
 
 void headlessKey(const std::string& key, long atPoll) {
@@ -292,10 +297,11 @@ void countingPasses(std::int64_t passes) {
 void delaySeconds(double seconds) {
     world().clock += std::max(seconds, 0.0);
     headless::keepLink();
+    if (world().delayHook) world().delayHook();
 }
 
 // The folder hooks, as the desktop's: the files live in the current directory, the lock is an
-// flock beside the file; a write takes the time the options give it, as on a slow disk.
+// flock on the file itself; a write takes the time the options give it, as on a slow disk.
 FileProblem host::fileWritten(const std::string&) {
     delaySeconds(world().options.writeSeconds);
     return {};
@@ -306,11 +312,11 @@ FileProblem host::fileOpening(const std::string&) {
 FileProblem host::folderListing() {
     return {};
 }
-int host::lockFile(const std::string& path) {
-    return files::lockBeside(path);
+int host::lockFile(const std::string& path, bool wait) {
+    return files::lockFileItself(path, wait);
 }
-void host::unlockFile(const std::string& path, int handle) {
-    files::unlockBeside(path, handle);
+void host::unlockFile(const std::string&, int handle) {
+    files::unlockFileItself(handle);
 }
 double timerSeconds() {
     return world().options.clockStart + world().clock;

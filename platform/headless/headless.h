@@ -48,6 +48,9 @@ void headlessReset(const HeadlessOptions& options = {});
 // headlessPollCount()) or end the run. A reset removes it.
 using HeadlessKeyboardIdle = std::function<void(bool waiting)>;
 void headlessOnKeyboardIdle(HeadlessKeyboardIdle hook);
+// Called at every delaySeconds, once the clock has gone on; it may end the run as above. A reset
+// removes it.
+void headlessOnDelay(std::function<void()> hook);
 // The key arrives in the key buffer just before pollKey() call number `atPoll` (from 0); a
 // waiting operation takes it earlier. Keys arrive in the order they were scripted.
 void headlessKey(const std::string& key, long atPoll = 0);

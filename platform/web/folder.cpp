@@ -101,19 +101,20 @@ FileProblem useStorage(Storage operation, const std::string& path = "") {
 }
 
 // A lock of the Web Locks API, which every page of the site sees; the request's promise is kept
-// open until unlockFile. -1 where the browser has none (an address that is not secure).
-EM_ASYNC_JS(int, takeWebLock, (const char* name), {
+// open until unlockFile. -1 where the browser has none (an address that is not secure); -2 when
+// another page holds it and `wait` is 0.
+EM_ASYNC_JS(int, takeWebLock, (const char* name, int wait), {
     if (!navigator.locks) return -1;
     const locks = Module.heldLocks || (Module.heldLocks = {next : 0});
     const handle = locks.next++;
-    await new Promise(function(granted) {
+    return await new Promise(function(granted) {
         navigator.locks.request(
-            UTF8ToString(name), function() {
-                granted();
+            UTF8ToString(name), {ifAvailable : !wait}, function(lock) {
+                if (!lock) return granted(-2);
+                granted(handle);
                 return new Promise(function(release) { locks[handle] = release; });
             });
     });
-    return handle;
 });
 EM_JS(void, releaseWebLock, (int handle), {
     const release = Module.heldLocks && Module.heldLocks[handle];
@@ -177,9 +178,10 @@ FileProblem host::folderListing() {
     return useStorage(Storage::loadFolder);
 }
 
-int host::lockFile(const std::string& path) {
+int host::lockFile(const std::string& path, bool wait) {
     webhost::breakPacing();
-    return takeWebLock(("vorpelix:" + fs::absolute(path).lexically_normal().string()).c_str());
+    return takeWebLock(("vorpelix:" + fs::absolute(path).lexically_normal().string()).c_str(),
+                       wait ? 1 : 0);
 }
 
 void host::unlockFile(const std::string&, int handle) {

@@ -9,6 +9,7 @@ be left.
 
     e2e_faults.py --build BUILD
 """
+import fcntl
 import glob
 import os
 import signal
@@ -31,6 +32,10 @@ from rounds import steer_both_off_the_edge, wait_round_start
 FLUSH_SECONDS = 2.5  # longer than the 2 s the host gives a program after a close
 HIGH_TABLE = [(3, 50, "Mato Matikainen"), (3, 40, "Liisa Lierola"), (3, 30, "Kastemato"),
               (3, 20, "Onni Onkimato"), (3, 10, "ei kukaan")]
+LOW_TABLE = [(3, 2, "Vanha Mato"), (3, 2, "Liero"), (3, 1, "Kastemato"), (3, 1, "Onni"),
+             (3, 0, "ei kukaan")]
+WAIT_LINE = ("vorpelix: another game has held the lock of 'vorpelix.top' for 10 s; "
+             "this round's entries wait for it\n")
 
 
 def slow_disk(run):
@@ -141,6 +146,63 @@ def game_sigterm_during_a_slow_write_and_a_stale_temporary_file(run):
     # ESC was ending the game anyway: once the write is done, either end may come first.
     check(status in (0, -signal.SIGTERM), f"exit status {status}")
     check_files(folder, {"vorpelix.scr": scores_file(0, 0), "vorpelix.top": table_file(HIGH_TABLE)})
+
+
+def pending(folder):
+    return sorted(name for name in os.listdir(folder) if name.endswith(".vorpelix-pending"))
+
+
+def game_cut_short_while_another_holds_the_table(run, end):
+    """Another game holds the table's lock and does not let go (stopped, say): this game's round
+    end says after 10 s that it waits; cut short then, it keeps the names beside the table, and
+    the next start, with the lock free, puts them into it."""
+    folder = run.game_folder(levels=["avoin.vrx"], files={"vorpelix.scr": scores_file(3, 4),
+                                                          "vorpelix.top": table_file(LOW_TABLE)})
+    holder = open(os.path.join(folder, "vorpelix.top"), "rb")
+    fcntl.flock(holder, fcntl.LOCK_EX)
+    game = run.start("vorpelix", [], folder)
+    game.wait_window()
+    _, item = wait_round_start(game)
+    steer_both_off_the_edge(game, item)
+    game.wait_expected("the cyan worm's name asked for", timeout=60)
+    game.type("Sini")
+    game.keys("Return")
+    game.wait_expected("the magenta worm's name asked for")
+    game.type("Puna")
+    game.keys("Return")
+    deadline = time.monotonic() + 40
+    while game.stderr() != WAIT_LINE:
+        check(time.monotonic() < deadline, f"stderr is {game.stderr()!r}, not {WAIT_LINE!r}")
+        time.sleep(0.1)
+    run.keep_picture(game.shot(), "round end waiting for the table's lock")
+    check(game.process.poll() is None, "the game ended instead of waiting")
+    end(game)
+    status = game.wait_exit(timeout=20)
+    check(status in (0, -signal.SIGTERM), f"exit status {status}")
+    kept = pending(folder)
+    check(len(kept) == 1, f"the entries are not kept beside the table: {os.listdir(folder)}")
+    said = game.stderr()[len(WAIT_LINE):]
+    check(said == f"vorpelix: the round's high-score entries (for the table at the next start) "
+                  f"is kept in {kept[0]}\n", f"stderr then says {said!r}")
+    entries = table_file([(2, 4, "Sini"), (1, 3, "Puna")])
+    check_files(folder, {kept[0]: entries, "vorpelix.top": table_file(LOW_TABLE)})
+    holder.close()
+
+    again = run.start("vorpelix", [], folder)
+    again.wait_window()
+    again.close_window()
+    check(again.wait_exit(timeout=20) == 0, "the next start did not end at the close")
+    check(not pending(folder), f"the kept entries are still there: {pending(folder)}")
+    check_files(folder, {"vorpelix.top": table_file([(2, 4, "Sini"), (1, 3, "Puna")] + LOW_TABLE[:3])})
+
+
+def game_window_closed_while_another_holds_the_table(run):
+    game_cut_short_while_another_holds_the_table(run, lambda game: game.close_window())
+
+
+def game_sigterm_while_another_holds_the_table(run):
+    game_cut_short_while_another_holds_the_table(
+        run, lambda game: game.process.send_signal(signal.SIGTERM))
 
 
 def children(pid):
@@ -284,6 +346,8 @@ if __name__ == "__main__":
                                  editor_sighup_during_a_slow_save,
                                  editor_unsaved_level_kept_when_cut_short,
                                  game_sigterm_during_a_slow_write_and_a_stale_temporary_file,
+                                 game_window_closed_while_another_holds_the_table,
+                                 game_sigterm_while_another_holds_the_table,
                                  game_signal_while_a_message_box_is_shown,
                                  game_killed_while_a_message_box_is_shown,
                                  game_sound_server_that_never_answers,

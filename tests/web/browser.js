@@ -25,10 +25,20 @@ function serve(folder, port = 0) {
   return new Promise((resolve) => server.listen(port, "127.0.0.1", () => resolve(server)));
 }
 
+// Chromium takes the files handed to it (a level uploaded to the page) by names in the locale's
+// character set: where no locale is set that is ASCII and a name such as "metsä.vrx" is not
+// found at all. Node writes names in UTF-8, so the browser is told that the names are UTF-8.
+function browserEnvironment() {
+  const env = { ...process.env, LC_CTYPE: "C.UTF-8" };
+  delete env.LC_ALL;
+  return env;
+}
+
 async function launch() {
   return puppeteer.launch({
     executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
     headless: true,
+    env: browserEnvironment(),
     // root in CI has no sandbox; sound may start without a gesture, though the page waits for a key
     // A Finnish browser, whose pages speak the programs' own language; the language case asks
     // for another one itself.

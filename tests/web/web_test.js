@@ -12,8 +12,9 @@
 // tablets and desktops, the page's help), tabs (pages sharing the storage), address (a malformed
 // one), failures (the page's messages when it cannot load), install (the manifest, the icons,
 // offline play, an update taken), share (a level by a link and as a file), language (the pages'
-// and the programs' language, chosen or the browser's). Exit status 0 when
-// the case passes, 77 when there is no browser to run.
+// and the programs' language, chosen or the browser's), seed (the first visit's seeding beside
+// another page's save). Exit status 0 when the case passes, 77 (skipped, saying why) when the
+// browser, puppeteer-core or the site is missing.
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -25,11 +26,21 @@ for (let i = 2; i < process.argv.length; ++i) {
   if (["--site", "--twin", "--native", "--screenshots"].includes(a)) options[a.slice(2)] = path.resolve(process.argv[++i]);
   else options.case = a;
 }
-const browserPath = process.env.CHROMIUM || "/usr/bin/chromium";
-if (!fs.existsSync(browserPath)) {
-  console.log(`no browser at ${browserPath}: skipped`);
+// What the tests need beside the build: a browser, the driver from npm and the built site.
+function skipped(why) {
+  console.log(`skipped: ${why}`);
   process.exit(77);
 }
+const browserPath = process.env.CHROMIUM || "/usr/bin/chromium";
+if (!fs.existsSync(browserPath)) skipped(`no browser at ${browserPath}`);
+try {
+  require.resolve("puppeteer-core");
+} catch {
+  skipped("puppeteer-core is not installed (npm ci in tests/web; ./check does it)");
+}
+const siteFiles = ["index.html", "vorpelix.wasm", "vorpedit.wasm"];
+if (!options.site || !siteFiles.every((f) => fs.existsSync(path.join(options.site, f))))
+  skipped(`the browser version is not built in ${options.site} (./web --build; ./check does it)`);
 const web = require("./browser.js");
 const { waitFor, waitForCanvas, readCanvas, press, typeLine, storedFile, cellPixel, sleep, touchDevice,
         canvasPoint, tap, tapElement, swipe } = web;
@@ -444,8 +455,8 @@ async function tabsCase(browser, origin) {
   await typeLine(early, "Aa1");
   await waitForKeyWait(early, "the second name prompt on the early page");
   await typeLine(early, "Aa2");
-  await waitFor(early, "the early page waiting for the table's lock", async (name) =>
-    (await navigator.locks.query()).pending.some((lock) => lock.name === name), 20, lockName);
+  await waitFor(early, "the early page saying that it waits for the table's lock", () =>
+    Module.host.warnings.some((line) => /held the lock of 'vorpelix.top' for 10 s/.test(line)), 40);
   check(JSON.stringify(await storedEntries(early)) === JSON.stringify(lateTable), "no write while the lock is held");
   await editor.evaluate(() => window.releaseTable());
   await waitForKeyWait(early, "ENTER or ESC on the early page");
@@ -463,6 +474,41 @@ async function tabsCase(browser, origin) {
   const kept = await storedFile(idle, "uusikent.vrx");
   check((kept || Buffer.alloc(0)).equals(level), `the editor's level kept: ${kept && kept.toString("latin1")} vs ${level.toString("latin1")}`);
   check(JSON.stringify(await storedEntries(idle)) === JSON.stringify(bothTables), "the table's four names kept");
+  await context.close();
+}
+
+// The first visit's seeding saves a shipped file only where the storage has none: a table that
+// another page saves after this page has loaded the folder, but before it seeds it, stays.
+async function seedCase(browser, origin) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.on("pageerror", (error) => log(`page error: ${error.message}`));
+  await page.evaluateOnNewDocument((table) => {
+    let idbfs = null;
+    Object.defineProperty(window, "IDBFS", { configurable: true, get: () => idbfs, set: (value) => {
+      idbfs = value;
+      const syncfs = value.syncfs;
+      let loaded = false;
+      value.syncfs = function (mount, populate, done) {
+        if (loaded || !populate) return syncfs.apply(this, arguments);
+        loaded = true;
+        return syncfs.call(this, mount, populate, (error) => {
+          const open = indexedDB.open("/vorpelix"); // the other page, saving its table
+          open.onsuccess = () => {
+            const transaction = open.result.transaction("FILE_DATA", "readwrite");
+            transaction.objectStore("FILE_DATA").put({ timestamp: new Date(), mode: 0o100666,
+                                                       contents: new Uint8Array(table) }, "/vorpelix/vorpelix.top");
+            transaction.oncomplete = () => { open.result.close(); done(error); };
+          };
+        });
+      };
+    } });
+  }, Array.from(zeroTable));
+  await page.goto(`${origin}/`);
+  await waitForKeyWait(page, "the title picture");
+  const table = await storedFile(page, "vorpelix.top");
+  check(table && table.equals(zeroTable), `the other page's table kept: ${table && table.toString("latin1")}`);
+  check((await storedFile(page, "vorpelix.scr")).equals(Buffer.from(" 0             0 \r\n")), "scores of 0 and 0 seeded");
   await context.close();
 }
 
@@ -900,7 +946,7 @@ async function shareCase(browser, origin) {
 const cases = { game: gameCase, sound: soundCase, editor: editorCase, gamepad: gamepadCase, help: helpCase,
                 phone: phoneCase, tablet: tabletCase, "touch-editor": touchEditorCase, layout: layoutCase,
                 tabs: tabsCase, address: addressCase, failures: failuresCase, install: installCase,
-                share: shareCase, language: languageCase };
+                share: shareCase, language: languageCase, seed: seedCase };
 
 (async () => {
   if (!cases[options.case]) throw new Error(`no case ${options.case}; cases: ${Object.keys(cases).join(" ")}`);
