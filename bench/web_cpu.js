@@ -3,7 +3,9 @@
 // runs alone in a fresh page; its CPU time over the measured wall time is printed as a share
 // of one core, and the difference from the blank page measured first (a blank page again at the
 // end shows how much the figures drift within the run).
-//   node bench/web_cpu.js [build-web/site] [seconds]     (default: 10 s a state)
+//   node bench/web_cpu.js [build-web/site] [seconds] [earlier site]     (default: 10 s a state)
+// With an earlier build's site, its play is measured too, in the same run. STATES=word,word
+// measures only the states whose names hold one of the words.
 //
 // Each row also splits the share among the browser's parts: "page" is the page's own thread (the
 // program, its timers and the page's script, style and layout), "compositor" the page's
@@ -59,6 +61,20 @@
 // on this shared machine the figures move by a point or more (the page without the program:
 // 2.20 and 1.10 in the two runs above), so compare rows of one run.
 // How the page draws its picture does not change the frames' cost: bench/web_canvas.js.
+//
+// Figures of 5 Jan 2027, the same machine (busy: other developers' builds and tests ran), one run
+// of this build, whose pace wakes the page at most once a display frame, with the build before,
+// which woke it for every tick, as the earlier site (points over the blank page in brackets):
+//   blank page                         0.11           reference: canvas 17/s   4.67 (4.56)
+//   game: title waiting                0.19 (0.08)    game: round end waiting  1.31 (1.20)
+//   game: demonstration                3.97 (3.87)    earlier: demonstration   5.36 (5.26)
+//   game: a round, nobody steers       1.75 (1.64)    earlier: the same        1.65 (1.55)
+//   game: against the computer         4.05 (3.94)    editor: waiting          0.12 (0.01)
+//   no program: timers                 0.57 (0.46)    no program: timers, canvas 4.55 (4.44)
+// The demonstration costs 0.70 points less than the reference page, which only redraws its
+// canvas as often as the worms move; the round end waiting's 1.20 are mostly (0.76) threads of the
+// page's process other than its own, which a round end measured alone in a fresh browser does
+// not show.
 "use strict";
 const path = require("path");
 const { serve, launch, waitFor, sleep } = require("../tests/web/browser.js");
@@ -66,6 +82,7 @@ const { measure, parts } = require("./web_cpu_measure.js");
 
 const site = path.resolve(process.argv[2] || path.join(__dirname, "..", "build-web", "site"));
 const seconds = Number(process.argv[3] || 10);
+const earlierSite = process.argv[4] && path.resolve(process.argv[4]);
 // Measured from this long after the page is ready: in its first seconds the browser compiles the
 // program's code again and fills its caches (once a visit), which is not what waiting or play
 // costs.
@@ -93,12 +110,26 @@ const bareTicks = (framesPerSecond) => `<!DOCTYPE html><canvas width="640" heigh
   tick();
 </script>`;
 
+// The reference for play: a page without the program that only redraws a whole 640 x 480 canvas
+// 17 times a second, as often as the worms move at 100 %.
+const redrawnCanvas = `<!DOCTYPE html><canvas width="640" height="480"></canvas><script>
+  const context = document.querySelector("canvas").getContext("2d", { alpha: false });
+  const image = context.createImageData(640, 480);
+  window.framesShown = 0;
+  setInterval(() => requestAnimationFrame(() => {
+    image.data.fill(++window.framesShown % 2 ? 255 : 0);
+    context.putImageData(image, 0, 0);
+  }), 1000 / 17);
+</script>`;
+
 const keyWait = (page, what) => waitFor(page, what, () => Module.host.waitingForKey, 60);
 
 (async () => {
   const server = await serve(site);
+  const earlierServer = earlierSite && (await serve(earlierSite));
   const browser = await launch();
   const origin = `http://127.0.0.1:${server.address().port}`;
+  const earlier = earlierServer && `http://127.0.0.1:${earlierServer.address().port}`;
   let demonstrationFrames = 0;
   const states = [
     ["blank page", (page) => page.goto("about:blank")],
@@ -116,6 +147,18 @@ const keyWait = (page, what) => waitFor(page, what, () => Module.host.waitingFor
       await page.keyboard.press("Enter");
       await waitFor(page, "the round", () => Module.host.runs.length > 100, 60);
     }],
+    ...(earlier ? [
+      ["earlier: demonstration", async (page) => {
+        await page.goto(`${earlier}/?/K:avoin%20/T:12`);
+        await waitFor(page, "the round", () => Module.host.runs.length > 100, 60);
+      }],
+      ["earlier: a round, nobody steers", async (page) => {
+        await page.goto(`${earlier}/?/K:avoin%20/A`);
+        await keyWait(page, "the title picture");
+        await page.keyboard.press("Enter");
+        await waitFor(page, "the round", () => Module.host.runs.length > 100, 60);
+      }],
+    ] : []),
     ["game: against the computer", async (page) => { // sound on; the player's worm waits
       await page.goto(`${origin}/?/K:avoin%20/T:2`);
       await keyWait(page, "the title picture");
@@ -132,6 +175,7 @@ const keyWait = (page, what) => waitFor(page, what, () => Module.host.waitingFor
       await keyWait(page, "ENTER at the round end");
       await sleep(3000); // the tune
     }],
+    ["reference: canvas 17/s", (page) => page.setContent(redrawnCanvas)],
     ["no program: timers", (page) => page.setContent(bareTicks(0))],
     ["no program: timers, canvas", (page) => page.setContent(bareTicks(demonstrationFrames))],
     ["editor: waiting", async (page) => {
@@ -144,7 +188,9 @@ const keyWait = (page, what) => waitFor(page, what, () => Module.host.waitingFor
               "the frames a second in which the picture changed");
   console.log(`${"".padEnd(28)}  whole   over  ${parts.map((p) => p.padStart(Math.max(7, p.length))).join(" ")}  frames`);
   let blank = 0;
+  const only = process.env.STATES && process.env.STATES.split(",");
   for (const [name, prepare] of states) {
+    if (only && !only.some((word) => name.includes(word))) continue;
     const { whole, shares, framesPerSecond } = await measure(browser, prepare, seconds, settleSeconds);
     if (name === "blank page") blank = whole; // the first: the later rows are over it
     if (name === "game: demonstration") demonstrationFrames = Math.round(framesPerSecond);
@@ -154,6 +200,7 @@ const keyWait = (page, what) => waitFor(page, what, () => Module.host.waitingFor
   }
   await browser.close();
   server.close();
+  if (earlierServer) earlierServer.close();
 })().catch((error) => {
   console.error(error);
   process.exit(1);

@@ -24,6 +24,23 @@
 // most once a display frame (16.7 ms at 60 Hz, nine ticks at 500 %), and the ticks keep to
 // their timeline, lagging it by 0.7 ms in the median. What the player sees, the rate over any
 // second, stays within 0.6 % of the nominal at every speed, as with the spin.
+//
+// Figures of 5 Jan 2027, the same machine while busy, one run each of the build whose pace wakes
+// the page at most once a display frame (16.7 ms) and of the build before (timers alone):
+//                      one tick: median   p10     p90   | a second: fastest slowest | five s: fastest slowest | lag: median p99  max (ms)
+//   once a frame:
+//     20 %                      1.0067  0.9844  1.0111  |          0.9948  1.0051  |        0.9990  1.0005  |      0.60  2.70  5.80
+//     100 %                     1.7889  0.0000  1.9222  |          0.9818  1.0170  |        0.9967  1.0019  |      8.10 16.90 18.90
+//     500 %                     0.0000  0.0000  8.5000  |          0.9829  1.0202  |        0.9970  1.0037  |      8.30 17.30 21.60
+//   every tick (before):
+//     20 %                      1.0067  0.9844  1.0267  |          0.9919  1.0065  |        0.9985  1.0008  |      0.60  4.40  8.20
+//     100 %                     1.0222  0.9111  1.0444  |          0.9944  1.0053  |        0.9990  1.0010  |      0.60  4.00  6.00
+//     500 %                     1.1667  0.6111  1.2222  |          0.9913  1.0091  |        0.9982  1.0013  |      0.70  3.00  9.30
+// Once a frame, the ticks due come together (a tick length of 0 is one that followed another at
+// once), each up to a frame behind the timeline (p99 under a frame plus 5 ms), and a second's
+// worth of them lasts up to a frame more or less than a second: 1.8 % at 100 % and 500 %. Over
+// five seconds they keep the nominal rate within 0.4 %. A frame shows the same ticks either way:
+// those due by its time.
 "use strict";
 const path = require("path");
 const { serve, launch, waitFor, sleep } = require("../tests/web/browser.js");
@@ -62,14 +79,16 @@ function tickLengths(stretches) {
 // a second's worth of ticks (over the nominal length), and how far the ticks lag behind their
 // own timeline of nominal ticks (in milliseconds over the least lag of the stretch).
 function perceived(stretches, nominal) {
-  const perSecond = Math.round(1e6 / nominal), seconds = [], lags = [];
+  const perSecond = Math.round(1e6 / nominal), seconds = [], fives = [], lags = [];
   for (const starts of stretches) {
     for (let i = 0; i + perSecond < starts.length; ++i)
       seconds.push((starts[i + perSecond] - starts[i]) / perSecond / nominal);
+    for (let i = 0; i + 5 * perSecond < starts.length; ++i)
+      fives.push((starts[i + 5 * perSecond] - starts[i]) / (5 * perSecond) / nominal);
     const lag = starts.map((start, i) => start - starts[0] - i * nominal), least = Math.min(...lag);
     lags.push(...lag.map((l) => (l - least) / 1000));
   }
-  return { seconds: seconds.sort((a, b) => a - b), lags: lags.sort((a, b) => a - b) };
+  return { seconds: seconds.sort((a, b) => a - b), fives: fives.sort((a, b) => a - b), lags: lags.sort((a, b) => a - b) };
 }
 
 function quantile(sorted, q) {
@@ -90,13 +109,14 @@ async function measure(browser, origin, speed) {
     lengths = tickLengths(tickStretches(runs, nominal));
   }
   const calibrated = runs[runs.length - 1][1] * passMicroseconds / nominal;
-  const { seconds, lags } = perceived(tickStretches(runs, nominal), nominal);
+  const { seconds, fives, lags } = perceived(tickStretches(runs, nominal), nominal);
   lengths.sort((a, b) => a - b);
   const mean = lengths.reduce((a, b) => a + b, 0) / lengths.length;
   await context.close();
   return { speed, ticks: lengths.length, median: quantile(lengths, 0.5) / nominal,
            p10: quantile(lengths, 0.1) / nominal, p90: quantile(lengths, 0.9) / nominal, mean: mean / nominal, calibrated,
            slowestSecond: seconds[seconds.length - 1], fastestSecond: seconds[0],
+           slowestFive: fives[fives.length - 1], fastestFive: fives[0],
            lag50: quantile(lags, 0.5), lag99: quantile(lags, 0.99), lagMax: lags[lags.length - 1] };
 }
 
@@ -104,16 +124,17 @@ async function measure(browser, origin, speed) {
   const server = await serve(site);
   const browser = await launch();
   const origin = `http://127.0.0.1:${server.address().port}`;
-  console.log("                    one tick over the nominal      a second's ticks  " +
+  console.log("                    one tick over the nominal      a second's ticks  five seconds'     " +
               "lag behind the timeline");
-  console.log("speed  ticks  median    p10     p90     mean   wait   fastest slowest    " +
+  console.log("speed  ticks  median    p10     p90     mean   wait   fastest slowest  fastest slowest    " +
               "median  p99    max (ms)");
   const speeds = (process.env.SPEEDS || "20,100,500").split(",").map(Number);
   const f = (x) => x.toFixed(4);
   for (const speed of speeds) {
     const r = await measure(browser, origin, speed);
     console.log(`${String(r.speed).padStart(4)} % ${String(r.ticks).padStart(6)}  ${f(r.median)}  ${f(r.p10)}  ` +
-                `${f(r.p90)}  ${f(r.mean)}  ${f(r.calibrated)}  ${f(r.fastestSecond)}  ${f(r.slowestSecond)}   ` +
+                `${f(r.p90)}  ${f(r.mean)}  ${f(r.calibrated)}  ${f(r.fastestSecond)}  ${f(r.slowestSecond)}  ` +
+                `${f(r.fastestFive)}  ${f(r.slowestFive)}   ` +
                 `${r.lag50.toFixed(2)}  ${r.lag99.toFixed(2)}  ${r.lagMax.toFixed(2)}`);
   }
   await browser.close();

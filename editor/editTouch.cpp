@@ -1,6 +1,7 @@
 // The editor on a touch screen: a tap on the playfield paints as the mouse's left button does;
-// the left panel's palette, its ESC and SPACE labels and the menu's entries are the keys they
-// name; a message is answered by a tap anywhere; a dialogue line is typed.
+// the left panel's palette picks the paint as the mouse does, its ESC and SPACE labels and the
+// menu's entries are the keys they name; a message is answered by a tap anywhere; a dialogue line
+// is typed.
 #include "editor.h"
 
 namespace {
@@ -11,16 +12,11 @@ TapArea rows(int first, int last, int width, const std::string& key) {
     return {0, (first - 1) * rowHeight, width - 1, last * rowHeight - 1, key};
 }
 
-// Each palette entry's area reaches from its digit's row down to the next entry's.
+// A tap on a palette entry is a press of the left button there, which picks the paint
+// (editMouse.cpp).
 std::vector<TapArea> panelTaps() {
-    std::vector<TapArea> taps;
-    for (size_t i = 0; i < legend.size(); ++i) {
-        int row = 1 + 2 * int(i);
-        taps.push_back(rows(row, row + 1, fieldLeft, std::string(1, legend[i].paintKey)));
-    }
-    taps.push_back(rows(escLabelRow, spaceLabelRow - 1, fieldLeft, keyEscape));
-    taps.push_back(rows(spaceLabelRow, paintModeRow, fieldLeft, " "));
-    return taps;
+    return {rows(escLabelRow, spaceLabelRow - 1, fieldLeft, keyEscape),
+            rows(spaceLabelRow, paintModeRow, fieldLeft, " ")};
 }
 
 std::vector<TapArea> menuTaps() {

@@ -67,6 +67,8 @@ void paintCell(EditorState& state, const LevelCharacter& paint);
 bool onProtectedCell(const EditorState& state);
 // editMouse.cpp
 void applyMouse(EditorState& state, const MouseEvent& mouse);
+// The palette entry whose digit's row, or the row below it, holds screen pixel (x, y); or null.
+const LevelCharacter* paletteEntryAt(int x, int y);
 // editTouch.cpp
 // What a tap delivers on the screen the editor shows now.
 TouchControls editorTouchControls(const EditorState& state);

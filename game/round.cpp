@@ -76,6 +76,15 @@ void drawFrame() {
     for (const WormTraits& traits : bothWorms()) drawColourBox(traits, traits.panel.colourBox);
 }
 
+// One player against the computer, whose worm alone plays on.
+bool onlyComputerPlaysOn(const Game& game) {
+    const Settings& s = game.settings;
+    if (networkPlay(game) || s.computerMagenta == s.computerCyan) return false;
+    const Worm &person = s.computerMagenta ? game.cyan : game.magenta,
+               &computer = s.computerMagenta ? game.magenta : game.cyan;
+    return wormOut(person) && !wormOut(computer);
+}
+
 TickInput gatherTickInput(Game& game) {
     return networkPlay(game) ? exchangeTickKeys(game) : readTickKeys();
 }
@@ -86,7 +95,11 @@ void runTick(Game& game, const TickInput& input) {
     steerWorms(game, input);
     tickWorm(game, game.magenta);
     tickWorm(game, game.cyan);
-    if (game.pendingSound != noSound && game.settings.soundEnabled) {
+    // The player who took a touch host's offer sees the rest of the round at once: it is played
+    // by the same rules, without waits or sounds, to the round end.
+    if (restOfRoundAsked(onlyComputerPlaysOn(game))) {
+        game.pendingSound = noSound;
+    } else if (game.pendingSound != noSound && game.settings.soundEnabled) {
         playMusic(soundEffectText(game.pendingSound));
         game.pendingSound = noSound; // a tick that starts a sound has no pacing wait
     } else if (networkPlay(game)) {
@@ -135,6 +148,7 @@ void prepareRound(Game& game) {
 
 void playRound(Game& game) {
     while (!game.quit && !roundOver(game)) playTick(game);
+    restOfRoundAsked(false); // the offer ends with the round
     endSteering();
 }
 

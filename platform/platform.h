@@ -146,6 +146,9 @@ struct TouchControls {
     bool typingLine = false;
 };
 void offerTouchControls(const TouchControls& controls);
+// While `offered` (only the computer's worm plays on), a touch host may offer to play the rest of
+// the round at once; true once the player has taken the offer. Without a touch screen, never.
+bool restOfRoundAsked(bool offered);
 
 // Speaker
 void playMusic(const std::string& music);

@@ -1082,12 +1082,26 @@ std::vector<MouseCase> mouseCases() {
         MouseCase c{
             "off the playfield a press does nothing, a drag from there paints from its edge",
             levelRows(),
-            {key("9"), key(keyDown), atPixel(left, false, 600, 100), atPixel(left, false, 40, 50),
-             atPixel(left, true, 130, 50), atPixel(left, true, 700, 50)},
+            {key("9"), key(keyDown), atPixel(left, false, 600, 100), atPixel(left, false, 40, 470),
+             atPixel(left, true, 40, 50), atPixel(left, true, 130, 50),
+             atPixel(left, true, 700, 50)},
             levelRows(),
             {23, 2}};
         c.expected[0][0] = ':';
         c.expected[2] = std::string(24, ':');
+        cases.push_back(c);
+    }
+    {
+        // Entry n of the palette, from 0, at its picture's pixel (20, 32 n + 10).
+        auto palette = [](int entry) { return atPixel(left, false, 20, 32 * entry + 10); };
+        MouseCase c{
+            "a press on the palette picks the paint and paints nothing, on a start cell too",
+            levelRows(),
+            {click(left, 3, 3), palette(4), click(left, 5, 5), palette(0), click(left, 6, 6)},
+            levelRows(),
+            {6, 6}};
+        c.expected[5][5] = '#';
+        c.expected[6][6] = '1';
         cases.push_back(c);
     }
     {

@@ -10,6 +10,7 @@ struct Devices {
     bool mouse = false;
     std::vector<PlayerKeys> players; // while steering
     TouchControls touch;
+    bool restOfRoundOffered = false, restOfRoundTaken = false;
 };
 
 Devices& devices() {
@@ -49,6 +50,7 @@ void input::reset() {
     devices().gamepads = devices().mouse = false;
     devices().players.clear();
     devices().touch = {};
+    devices().restOfRoundOffered = devices().restOfRoundTaken = false;
 }
 
 void useGamepads(bool on) {
@@ -69,6 +71,24 @@ void useMouse(bool on) {
 void offerTouchControls(const TouchControls& controls) {
     std::lock_guard lock(devices().mutex);
     devices().touch = controls;
+}
+
+bool restOfRoundAsked(bool offered) {
+    std::lock_guard lock(devices().mutex);
+    Devices& d = devices();
+    d.restOfRoundOffered = offered;
+    if (!offered) d.restOfRoundTaken = false;
+    return d.restOfRoundTaken;
+}
+
+bool input::restOfRoundOffered() {
+    std::lock_guard lock(devices().mutex);
+    return devices().restOfRoundOffered;
+}
+
+void input::takeRestOfRound() {
+    std::lock_guard lock(devices().mutex);
+    if (devices().restOfRoundOffered) devices().restOfRoundTaken = true;
 }
 
 TouchControls input::touchControls() {

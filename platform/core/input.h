@@ -33,6 +33,9 @@ constexpr float stickHysteresis = 0.15f;
 bool mouseOn();
 
 TouchControls touchControls();
+// Whether the program offers to play the rest of the round at once; the player takes the offer.
+bool restOfRoundOffered();
+void takeRestOfRound();
 // The key a swipe delivers: while one player steers, any swipe steers that player's worm; while
 // two do, a swipe on the left half (`side` 0) steers the first, on the right half the second.
 // "" when the swipe steers nothing.

@@ -15,8 +15,8 @@ namespace {
 // US-layout letter of its place in `fields[0]` (0 for none) and its length in `fields[1]`; or a
 // mouse event's button (1 left, 2 right), drag flag and screen pixel in `fields`; or a tap's
 // screen pixel; or a swipe's half of the screen (0 left, 1 right) and direction (1 up, 2 left,
-// 3 right, 4 down). Returns 1 for a key, 2 for a mouse event, 3 for a tap, 4 for a swipe, 0 when
-// nothing is waiting.
+// 3 right, 4 down). Returns 1 for a key, 2 for a mouse event, 3 for a tap, 4 for a swipe, 5 for
+// the player's answer to the offer of the rest of the round at once, 0 when nothing is waiting.
 EM_JS(int, takeQueuedInput, (char* bytes, int size, int* fields), {
     const event = Module.host.takeInput();
     if (!event) return 0;
@@ -29,6 +29,7 @@ EM_JS(int, takeQueuedInput, (char* bytes, int size, int* fields), {
         HEAP32.set([ event.tap.x, event.tap.y ], fields >> 2);
         return 3;
     }
+    if (event.restOfRound) return 5;
     if (event.swipe) {
         HEAP32.set([ event.swipe.side, event.swipe.direction ], fields >> 2);
         return 4;
@@ -44,6 +45,8 @@ EM_ASYNC_JS(void, waitForInputEvent, (int milliseconds),
 constexpr int padPollMilliseconds = 10;
 EM_JS(void, tellMouseWanted, (bool wanted), { Module.host.useMouse(wanted); });
 EM_JS(void, tellLineTyped, (bool typed), { Module.host.typeLine(typed); });
+EM_JS(void, tellRestOfRoundOffered, (bool offered),
+      { Module.host.restOfRoundOffered = !!offered; });
 // Whether the program holds work that only an abrupt end would keep (the editor's unsaved
 // level), so that the page asks before it drops it.
 EM_JS(void, tellUnsavedWork, (bool unsaved), { Module.host.unsavedWork = unsaved; });
@@ -101,6 +104,10 @@ InputEvent takeInput() {
             if (!tap.key.empty() || tap.mouse.button != MouseButton::none) return tap;
             continue;
         }
+        if (kind == 5) {
+            input::takeRestOfRound();
+            continue;
+        }
         if (kind == 4) {
             std::string key = input::swipeKey(fields[0], input::PadDirection(fields[1]));
             if (!key.empty()) return {key, {}};
@@ -111,9 +118,18 @@ InputEvent takeInput() {
         if (!key.empty()) return {key, {}};
     }
 }
+
+// Tells the page when the offer of the rest of the round comes or goes.
+void showRestOfRoundOffer() {
+    static bool shown = false;
+    bool offered = input::restOfRoundOffered();
+    if (offered != shown) tellRestOfRoundOffered(offered);
+    shown = offered;
+}
 } // namespace
 
 InputEvent host::nextInput(bool wait) {
+    showRestOfRoundOffer();
     tellMouseWanted(input::mouseOn());
     for (;;) {
         bool padsConnected = webhost::readGamepads();

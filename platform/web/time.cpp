@@ -1,12 +1,12 @@
 // Delays, the clocks and the pace of the counting passes.
 //
-// Browser timers count whole milliseconds and wake up late, so the passes are paced on a
-// timeline: a run of passes ends at a deadline of its start plus 200 ns a pass, and a run that
-// follows another at once starts where the last one's deadline was, not when its own call came.
-// A wait that wakes late is then made up by the next one: a tick may end up to about a
-// millisecond late, but the ticks never drift from the timeline, so the rate holds over any
-// second. Nothing spins: a page that waits by timers alone uses next to no processor time
-// between the ticks (bench/web_pacing.js and bench/web_cpu.js measure both).
+// The passes are paced on a timeline: a run of passes ends at a deadline of its start plus
+// 200 ns a pass, and a run that follows another at once starts where the last one's deadline
+// was, not when its own call came. The page wakes for the pace at most once a display frame
+// (page.js), however many ticks are due, and the runs due by then follow at once: the picture
+// cannot change more often. A wait that ends late is made up by the next ones: a tick may start
+// up to a frame late, but the ticks never drift from the timeline. Nothing spins
+// (bench/web_pacing.js and bench/web_cpu.js measure both).
 #include "webhost.h"
 
 #include "../core/host.h"
@@ -32,8 +32,10 @@ struct Pacing {
 };
 Pacing pacing;
 
-// The page sleeps by timers until the deadline (page.js).
-EM_ASYNC_JS(void, yieldUntil, (double deadline), { await Module.host.sleepUntil(deadline); });
+// The page sleeps by timers until the deadline; for the pace, at most once a display frame
+// (page.js).
+EM_ASYNC_JS(void, yieldUntil, (double deadline, bool byFrame),
+            { await Module.host.sleepUntil(deadline, byFrame); });
 
 EM_JS(double, timeOfDaySeconds, (), {
     const now = new Date();
@@ -54,8 +56,8 @@ double webhost::nowMilliseconds() {
     return emscripten_get_now();
 }
 
-void webhost::sleepUntil(double deadline) {
-    while (nowMilliseconds() < deadline) yieldUntil(deadline);
+void webhost::sleepUntil(double deadline, bool byFrame) {
+    while (nowMilliseconds() < deadline) yieldUntil(deadline, byFrame);
 }
 
 void webhost::breakPacing() {
@@ -70,7 +72,7 @@ void countingPasses(std::int64_t passes) {
     pacing.lastDeadline = start + double(std::min(passes, countingPassLimit)) * passMilliseconds;
     pacing.passes = passes;
     pacing.chained = true;
-    webhost::sleepUntil(pacing.lastDeadline);
+    webhost::sleepUntil(pacing.lastDeadline, true);
     pacing.lateness = webhost::nowMilliseconds() - pacing.lastDeadline;
 }
 

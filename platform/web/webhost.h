@@ -16,8 +16,9 @@ const std::string& programName();
 
 // time.cpp
 double nowMilliseconds();
-// Yields to the browser until the page's clock reaches `deadline` (milliseconds).
-void sleepUntil(double deadline);
+// Yields to the browser until the page's clock reaches `deadline` (milliseconds); `byFrame`: a
+// wait of the game's pace, which wakes the page no more often than once a display frame.
+void sleepUntil(double deadline, bool byFrame = false);
 // A wait of another kind: the next run of counting passes starts from now, not where the last
 // one ended.
 void breakPacing();

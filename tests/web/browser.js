@@ -10,10 +10,11 @@ const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", "
                 ".wasm": "application/wasm", ".png": "image/png", ".webmanifest": "application/manifest+json" };
 
 // A plain static server of `folder` on a free port of 127.0.0.1 (or on `port`), as any web
-// host would serve it.
-function serve(folder, port = 0) {
+// host would serve it; the path of every request goes into `requests` when given.
+function serve(folder, port = 0, requests = null) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, "http://x").pathname);
+    if (requests) requests.push(name);
     const file = path.join(folder, name === "/" ? "index.html" : name);
     if (!file.startsWith(folder) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
       response.writeHead(404);

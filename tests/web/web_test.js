@@ -5,7 +5,8 @@
 //   node web_test.js --site build-web/site --twin build/render_screens [--native build/vorpelix]
 //                    [--screenshots DIR] CASE
 // Cases: game (title, a round in which both worms die, two names, the table after a reload),
-// sound, editor (a level saved in the editor and played in the game), gamepad, help (the help
+// sound, editor (a level saved in the editor and played in the game, whose ticks wake the page
+// at most once a display frame), gamepad, help (the help
 // text and the end of the program), phone (one player against the computer by touch), tablet
 // (two players swiping on their halves, names typed into the page's field), touch-editor (a
 // level painted by taps, saved and played), layout (the picture's size in windows of phones,
@@ -19,6 +20,7 @@
 const fs = require("fs");
 const path = require("path");
 const { execFileSync } = require("child_process");
+const zlib = require("zlib");
 
 const options = { site: null, twin: null, native: null, screenshots: null, case: null };
 for (let i = 2; i < process.argv.length; ++i) {
@@ -190,6 +192,7 @@ const sixtyFourth = 60 / 255 / 16;
 const semitones = { c: 0, "c#": 1, d: 2, "d#": 3, e: 4, f: 5, "f#": 6, g: 7, "g#": 8, a: 9, "a#": 10, b: 11 };
 const pitch = (note) => 440 * 2 ** (Number(note.slice(-1)) - 3 + (semitones[note.slice(0, -1)] - 9) / 12);
 const death = "c1 d1 c#1 g#0 g0 d0 c#0 p:4 c0 p c#0".split(" ");
+const meals = ["c4 a4 g4", "g4 d4 e4", "e3 d3 c3", "g3 a3 e3"].map((effect) => effect.split(" ")); // foods 1-4
 const tune = "d3 b2 g2 e2 b2 g2 e2 c2 g2 e2 c2 a1 e2 c2 a1 f#1 c2 a1 f#1 d1 a1 f#1 d1 b0 f#1 d1 b0 g0 d1".split(" ");
 
 function matchNotes(notes, expected, from) {
@@ -212,10 +215,15 @@ async function soundCase(browser, origin) {
     if (silent) {
       check(notes.length === 0, `no notes with /A, got ${notes.length}`);
     } else {
-      // One death effect per tick in which a worm died, then the tune.
-      let at = 0;
-      while (matchNotes(notes, death, at)) at += death.length;
-      check(at > 0 && at <= 2 * death.length, `the death effect first: ${JSON.stringify(notes.slice(0, 3))}`);
+      // One death effect per tick in which a worm died, then the tune. A worm whose way the food
+      // happened to lie on eats it on the way: that food's effect may come before or between.
+      let at = 0, deaths = 0;
+      for (;;) {
+        if (matchNotes(notes, death, at)) at += death.length, ++deaths;
+        else if (meals.some((meal) => matchNotes(notes, meal, at))) at += 3;
+        else break;
+      }
+      check(deaths > 0 && deaths <= 2, `the death effect first: ${JSON.stringify(notes.slice(0, 3))}`);
       check(matchNotes(notes, tune, at) && notes.length === at + tune.length, "then the round-end tune, and nothing else");
       check(notes.every((n, i) => i === 0 || Math.abs(n.start - notes[i - 1].start - notes[i - 1].seconds) < 1e-9 || n.start > notes[i - 1].start),
             "notes in order, each after the one before");
@@ -277,6 +285,14 @@ async function editorCase(browser, origin) {
     c.hasTile(...cellPixel(0, 0), tiles.tileBlockWall) && c.hasTile(...cellPixel(1, 0), tiles.tileFood1) &&
     headAt(c, magentaStart, "tileMagentaHeadLeft", "tileMagentaHeadRight"));
   await shot(game, "web-play.png");
+  // While the worms wait on their start cells, the ticks go on at 100 % (9 ms) and the page wakes
+  // for them at most once a display frame (16.7 ms): far fewer wakes than ticks.
+  const counts = () => game.evaluate(() => [Module.host.paceWakes, Module.host.runs.length]);
+  const [wakesBefore, runsBefore] = await counts();
+  await waitFor(game, "two hundred ticks", (runs) => Module.host.runs.length >= runs, 20, runsBefore + 200);
+  const [wakesAfter, runsAfter] = await counts();
+  const ratio = (wakesAfter - wakesBefore) / (runsAfter - runsBefore);
+  check(ratio > 0 && ratio < 0.7, `wakes for the pace per tick: ${ratio.toFixed(2)}`);
   await context.close();
 }
 
@@ -554,28 +570,94 @@ async function chooseGame(page, session, button) {
   await waitForKeyWait(page, "the title picture");
 }
 
-// A phone: the page offers the game against the computer, a tap starts it, a swipe steers the
-// player's magenta worm, the page's ESC button ends the game.
+// What a page's dialogs ask; each is answered by the next of `answers` (true: OK), then "no".
+function answerDialogs(page, answers = []) {
+  const asked = [];
+  page.on("dialog", async (dialog) => {
+    asked.push(dialog.message());
+    if (answers.shift()) await dialog.accept();
+    else await dialog.dismiss();
+  });
+  return { asked, answers };
+}
+
+// The level of the editor case by a link, as the editor's page makes one.
+const linkedLevel = (origin) =>
+  `${origin}/#kentta=uusikent:${levelBytes.toString("base64").replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "")}`;
+
+// A phone: a level link opened there plays its level in the offered game against the computer,
+// at the gentlest level of play unless another was chosen before; a swipe on the black below
+// the picture steers; once the player's worm is dead a tap offers the rest of the round at once;
+// the page's ESC button asks before it ends the game.
 async function phoneCase(browser, origin) {
   const context = await browser.createBrowserContext();
-  const { page, session } = await openTouch(context, `${origin}/?/K:avoin`, 390, 844);
-  await chooseGame(page, session, "#one-player");
-  check(/\/T:2/.test(decodeURIComponent(await page.evaluate(() => location.search))), "the address keeps /T:2");
+  const { page, session } = await openTouch(context, linkedLevel(origin), 390, 844);
+  const dialogs = answerDialogs(page);
+  await waitFor(page, "the offer of the one-player game", () => !document.getElementById("choice").hidden, 20);
+  check(await page.$eval("#computer-level", (s) => s.value) === "1", "the gentlest level of play offered first");
+  await tapElement(page, session, "#one-player");
+  await waitForKeyWait(page, "the title picture");
+  const address = decodeURIComponent(await page.evaluate(() => location.search));
+  check(/\/T:2/.test(address) && /\/V:1/.test(address), `the address keeps /T:2 /V:1: ${address}`);
+  check(await page.evaluate(() => Module.arguments.includes("/K:uusikent")), "the linked level named on the command line");
   await tap(session, await canvasPoint(page, ...playfieldMiddle));
-  await waitForCanvas(page, "the worms on their start cells", (c) =>
+  await waitForCanvas(page, "the round on the linked level", (c) =>
+    c.hasTile(...cellPixel(0, 0), tiles.tileBlockWall) && c.hasTile(...cellPixel(1, 0), tiles.tileFood1) &&
     headAt(c, magentaStart, "tileMagentaHeadLeft", "tileMagentaHeadRight"));
-  const from = await canvasPoint(page, 320, 300);
-  await swipe(session, from, { x: from.x + 5, y: from.y - 80 }); // up, a little to the right
+  await shot(page, "web-phone.png");
+  await tapElement(page, session, "#help-close");
+  // Up, a little to the right, on the black area well below the picture.
+  const box = await page.$eval("#screen", (e) => e.getBoundingClientRect().toJSON());
+  const from = { x: box.left + box.width / 2, y: box.bottom + 250 };
+  await swipe(session, from, { x: from.x + 5, y: from.y - 80 });
   await waitForCanvas(page, "the magenta worm steered up and off the playfield", (c) =>
     [0, 1, 2].some((y) => headAt(c, [3, y], "tileDeadHead")));
-  await shot(page, "web-phone.png");
+
+  // The computer plays on alone: a tap offers the rest of the round at once. Taken, the round
+  // goes on to its end without another wait of the game's pace.
+  await waitFor(page, "the offer of the rest of the round", () => Module.host.restOfRoundOffered, 10);
+  dialogs.answers.push(true);
+  await tap(session, await canvasPoint(page, ...playfieldMiddle));
+  await waitFor(page, "the offer taken", () => !Module.host.restOfRoundOffered, 10);
+  check(/Pelataanko erä loppuun heti/.test(dialogs.asked[0] || ""), `the offer asked: ${JSON.stringify(dialogs.asked)}`);
+  const runsAtOffer = await page.evaluate(() => Module.host.runs.length);
+  await waitForKeyWait(page, "the round end after the offer", 30);
+  // The page records each run of the pace's counting passes with the passes of the run before:
+  // a tick's wait, or a fifth of it in each step of the round end's wipe.
+  const ticksAfter = await page.evaluate((from) => {
+    const runs = Module.host.runs, tick = runs[from - 1][1];
+    return runs.slice(from).filter((run) => run[1] === tick).length;
+  }, runsAtOffer);
+  check(ticksAfter <= 3, `no waits of the pace after the offer: ${ticksAfter} ticks waited`);
+
+  // ESC by the page's button: asked first; "no" keeps the game, "yes" ends it.
+  await tapElement(page, session, "#escape");
+  for (const end = Date.now() + 10000; dialogs.asked.length < 2 && Date.now() < end;) await sleep(50);
+  check(/Lopetetaanko koko peli/.test(dialogs.asked[1]), `ESC asks: ${JSON.stringify(dialogs.asked)}`);
+  await sleep(500);
+  check(await page.evaluate(() => !Module.host.ended && Module.host.waitingForKey), "ESC answered no: the game goes on");
+  dialogs.answers.push(true);
   await tapElement(page, session, "#escape");
   await waitFor(page, "the end of the game", () => Module.host.ended);
+
+  // The level of play chosen is offered again on the next visit.
+  const next = await openTouch(context, `${origin}/?/K:avoin`, 390, 844);
+  await waitFor(next.page, "the offer again", () => !document.getElementById("choice").hidden, 20);
+  await next.page.select("#computer-level", "3");
+  await tapElement(next.page, next.session, "#one-player");
+  await waitForKeyWait(next.page, "the title picture at level 3");
+  await next.page.goto(`${origin}/?/K:avoin`);
+  await waitFor(next.page, "the offer on the next visit", () => !document.getElementById("choice").hidden, 20);
+  check(await next.page.$eval("#computer-level", (s) => s.value) === "3", "the chosen level of play remembered");
+  await tapElement(next.page, next.session, "#one-player");
+  await waitForKeyWait(next.page, "the title picture at level 3 again");
+  check(/\/V:3/.test(decodeURIComponent(await next.page.evaluate(() => location.search))), "played at level 3");
   await context.close();
 }
 
-// A tablet: two players, each swiping on their own half; the names typed into the page's field
-// with the device's keyboard land in the table.
+// A tablet: two players, each swiping on their own half (the half a swipe begins on, wherever it
+// goes); the names typed into the page's field with the device's keyboard, a typo mended with
+// its backspace, land in the table.
 async function tabletCase(browser, origin) {
   const context = await browser.createBrowserContext();
   const { page, session } = await openTouch(context, `${origin}/?/K:avoin`, 1024, 768);
@@ -587,6 +669,12 @@ async function tabletCase(browser, origin) {
   await waitForCanvas(page, "both worms on their start cells", (c) =>
     headAt(c, magentaStart, "tileMagentaHeadLeft", "tileMagentaHeadRight") &&
     headAt(c, cyanStart, "tileCyanHeadLeft", "tileCyanHeadRight"));
+  // Begun just left of the middle and on to the right: the magenta worm sets off, not the cyan.
+  const nearMiddle = await canvasPoint(page, 310, 240);
+  await swipe(session, nearMiddle, { x: nearMiddle.x + 80, y: nearMiddle.y });
+  const magentaMoving = await waitForCanvas(page, "the magenta worm on its way right", (c) =>
+    !headAt(c, magentaStart, "tileMagentaHeadLeft", "tileMagentaHeadRight"));
+  check(headAt(magentaMoving, cyanStart, "tileCyanHeadLeft", "tileCyanHeadRight"), "the cyan worm still on its start cell");
   // Both halves at once: the left finger up, the right one down.
   const left = await canvasPoint(page, 160, 240), right = await canvasPoint(page, 480, 240);
   await session.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ id: 1, ...left }, { id: 2, ...right }] });
@@ -601,7 +689,18 @@ async function tabletCase(browser, origin) {
   for (const name of ["Pätkä", "Lierola"]) {
     await waitFor(page, "the name field", () => !document.getElementById("line").hidden &&
                   document.activeElement === document.getElementById("line-text"), 20);
-    await session.send("Input.insertText", { text: name }); // as the device's keyboard types
+    if (name === "Pätkä") {
+      // A letter at a time, as the device's keyboard types, with a typo taken back by its backspace.
+      for (const letter of [..."Pätkx"]) {
+        await session.send("Input.insertText", { text: letter });
+        await sleep(100); // the program takes the letter and waits again
+      }
+      await page.keyboard.press("Backspace");
+      await session.send("Input.insertText", { text: "ä" });
+      await sleep(100);
+      const field = await page.$eval("#line-text", (f) => f.value);
+      check(field === "Pätkä", `the field shows the name as typed: ${JSON.stringify(field)}`);
+    } else await session.send("Input.insertText", { text: name }); // a word at once
     await tapElement(page, session, "#line button");
     await waitForKeyWait(page, `the prompt after ${name}`);
   }
@@ -613,8 +712,9 @@ async function tabletCase(browser, origin) {
   await context.close();
 }
 
-// The editor by taps: the palette picks the paint (and paints, as its key does), a tap paints a
-// cell, the page's button opens the menu, a tap on its entry saves; the game plays the level.
+// The editor by taps: the palette picks the paint and paints nothing, also with the cursor on a
+// worm's start cell; a tap paints a cell, the page's button opens the menu, a tap on its entry
+// saves; the game plays the level.
 async function touchEditorCase(browser, origin) {
   const context = await browser.createBrowserContext();
   const { page, session } = await openTouch(context, `${origin}/vorpedit.html`, 844, 390);
@@ -624,13 +724,24 @@ async function touchEditorCase(browser, origin) {
     await sleep(100);
     await waitForKeyWait(page, "the editor after a tap");
   };
-  await tapScreen(20, 4 * 32 + 10); // the palette's block wall, key 5: painted under the cursor at (0, 0)
-  await tapScreen(...cellPixel(1, 0).map((v) => v + 10)); // paints it in (1, 0)
-  await tapScreen(20, 10); // food 1, key 1: painted under the cursor, now at (1, 0)
-  await tapScreen(...cellPixel(5, 5).map((v) => v + 10)); // food 1 in (5, 5), then cleared:
-  await tapScreen(20, 9 * 32 + 10); // the palette's empty cell, key 0
-  await waitForCanvas(page, "a block wall and food 1 painted", (c) =>
-    c.hasTile(...cellPixel(0, 0), tiles.tileBlockWall) && c.hasTile(...cellPixel(1, 0), tiles.tileFood1));
+  const palette = (entry) => [20, entry * 32 + 10]; // key 1 is the first entry, 0 the last
+  const tapCell = (x, y) => tapScreen(...cellPixel(x, y).map((v) => v + 10));
+  await tapScreen(...palette(4)); // block wall, key 5: the cursor's cell (0, 0) stays empty
+  await tapCell(0, 0);
+  await tapScreen(...palette(0)); // food 1, key 1: the wall under the cursor stays
+  await tapCell(1, 0);
+  // The cursor on the magenta worm's start cell: the palette still picks.
+  await tapCell(3, 3);
+  await tapScreen(...palette(4));
+  await tapCell(5, 5); // block walls in (5, 5) and (6, 6), then cleared:
+  await tapCell(6, 6);
+  await waitForCanvas(page, "the block wall picked on the start cell", (c) => c.hasTile(...cellPixel(5, 5), tiles.tileBlockWall));
+  await tapScreen(...palette(9)); // the empty cell, key 0
+  await tapCell(5, 5);
+  await tapCell(6, 6);
+  await tapCell(7, 7); // the cursor off the cells looked at
+  await waitForCanvas(page, "a block wall and food 1 painted", (c) => c.hasTile(...cellPixel(0, 0), tiles.tileBlockWall) &&
+    c.hasTile(...cellPixel(1, 0), tiles.tileFood1) && c.hasTile(...cellPixel(5, 5), tiles.tileEmpty));
   await shot(page, "web-editor-touch.png");
   await tapElement(page, session, "#escape");
   await waitForKeyWait(page, "the menu");
@@ -656,11 +767,13 @@ async function touchEditorCase(browser, origin) {
 
 // The picture in windows of several sizes: as large as fits, sharp at whole-number scales,
 // smooth at the full height where a whole number would waste over a quarter of it; the help
-// beside a wide picture and below a narrow one, closed for good once closed.
+// beside a wide picture and below a narrow one, always inside the window, closed for good once
+// closed.
 async function layoutCase(browser, origin) {
   const sizes = [
     { width: 390, height: 844, touch: true }, { width: 844, height: 390, touch: true },
-    { width: 768, height: 1024, touch: true }, { width: 1366, height: 768 }, { width: 1300, height: 1100 },
+    { width: 768, height: 1024, touch: true }, { width: 1024, height: 768, touch: true }, { width: 1366, height: 768 },
+    { width: 1300, height: 1100 },
   ];
   for (const program of ["index.html?/K:avoin%20/T:2", "vorpedit.html"]) {
     for (const size of sizes) {
@@ -693,6 +806,9 @@ async function layoutCase(browser, origin) {
       check(/vorpe/.test(fit.name), `${what}: the picture has a name for screen readers`);
       check(fit.help, `${what}: the help shows on the first visit`);
       if (size.width < size.height) check(fit.help.top >= box.bottom - 1, `${what}: the help below the picture`);
+      // Where a finger reaches it: the page does not scroll, the help does on its own.
+      check(fit.help.top < fit.innerHeight - 50 && fit.help.bottom <= fit.innerHeight + 1,
+            `${what}: the help inside the window (${JSON.stringify(fit.help)})`);
       await shot(page, `web-${program.replace(/[.?].*/, "")}-${size.width}x${size.height}.png`);
       await sized.close();
     }
@@ -719,14 +835,15 @@ async function servedCopy(change = () => {}) {
   const folder = fs.mkdtempSync(path.join(require("os").tmpdir(), "vorpelix-site-"));
   fs.cpSync(options.site, folder, { recursive: true });
   change(folder);
-  let server = await web.serve(folder);
+  const requests = [];
+  let server = await web.serve(folder, 0, requests);
   const port = server.address().port;
   const stop = () => {
     server.close();
     server.closeAllConnections();
   };
-  return { folder, origin: `http://127.0.0.1:${port}`, stop,
-           start: async () => { server = await web.serve(folder, port); },
+  return { folder, origin: `http://127.0.0.1:${port}`, stop, requests,
+           start: async () => { server = await web.serve(folder, port, requests); },
            close: () => { stop(); fs.rmSync(folder, { recursive: true, force: true }); } };
 }
 
@@ -762,11 +879,32 @@ async function installCase(browser) {
     check(seen.corner[3] === 0 && seen.middle[3] === 255, `${src}: the tile on a transparent ground`);
   }
 
-  // The first visit keeps the site; with the server gone, both pages still play.
-  await waitFor(page, "the site kept for offline play", async () => {
+  // The first visit keeps the site; with the server gone, both pages still play. It loads what
+  // its page shows first, and each file once: the rest only once the program runs.
+  const siteFiles = await page.evaluate(async () => new Function(
+    `${(await (await fetch("sw.js")).text()).match(/const siteFiles = \[[^]*?\];/)[0]} return siteFiles;`)());
+  const kept = await waitFor(page, "the site kept for offline play", async () => {
     const cache = await caches.open("vorpelix-site");
-    return navigator.serviceWorker.controller && (await cache.keys()).length >= 11;
+    const keys = await cache.keys();
+    const names = keys.map((k) => new URL(k.url).pathname);
+    return navigator.serviceWorker.controller && names.includes("/vorpelix.webmanifest") && names;
   }, 30);
+  const listed = siteFiles.map((f) => "/" + f.replace(/^\.\//, ""));
+  check(listed.length > 10 && listed.every((name) => kept.includes(name)), `every file of the site kept: ${JSON.stringify(kept)}`);
+  // The browser fetches the page's icons as it pleases (the tab's, the manifest's for installing).
+  const firstVisit = copy.requests.filter((name) => name !== "/sw.js"); // the fetch of sw.js above
+  const twice = firstVisit.filter((name, i) => firstVisit.indexOf(name) !== i && !name.startsWith("/icons/vorpelix-"));
+  check(twice.length === 0, `no file loaded twice on the first visit: ${JSON.stringify(copy.requests)}`);
+  const programLoaded = firstVisit.indexOf("/vorpelix.wasm");
+  const early = firstVisit.slice(0, programLoaded).filter((name) => /vorpedit/.test(name));
+  check(programLoaded >= 0 && early.length === 0 && !firstVisit.some((name) => name.startsWith("/icons/vorpedit-")),
+        `the editor only after the program, its icons not at all: ${JSON.stringify(firstVisit)}`);
+  // Precompressed copies, for hosts that serve them, hold the files themselves.
+  for (const name of fs.readdirSync(copy.folder).filter((n) => n.endsWith(".gz")))
+    check(zlib.gunzipSync(fs.readFileSync(path.join(copy.folder, name))).equals(fs.readFileSync(path.join(copy.folder, name.slice(0, -3)))),
+          `${name} holds ${name.slice(0, -3)}`);
+  check(["vorpelix.wasm", "vorpedit.wasm", "index.html", "page.js"].every((n) => fs.existsSync(path.join(copy.folder, `${n}.gz`))),
+        "the large files have precompressed copies");
   copy.stop();
   await page.reload();
   await waitForKeyWait(page, "the title picture offline");
@@ -827,7 +965,8 @@ async function failuresCase(browser, origin) {
 }
 
 // A level shared by a link: made and downloaded on the editor's page, played by the game in a
-// browser that has never seen it, kept under a free name where its own is taken, never twice;
+// browser that has never seen it, kept under a free name where its own is taken, never twice,
+// taken by a game's page already open; a broken link said to be broken and kept nowhere;
 // a .vrx file and a level link opened on the editor's page, which asks first when the level being
 // edited is not saved.
 const linkTo = (origin, page, name, bytes) =>
@@ -878,6 +1017,37 @@ async function shareCase(browser, origin) {
   check(again === "/K:uusikent", `the kept copy played again: ${again}`);
   check(!(await storedFile(game, "2uusiken.vrx")), "no second copy of the same level");
   await game.close();
+
+  // A link pasted into the game's page already open: the game starts again with its level.
+  game = await open(context, `${origin}/?/K:avoin`);
+  await waitForKeyWait(game, "the title picture before the link");
+  await game.evaluate(() => { window.samePage = true; });
+  await game.evaluate((hash) => { location.hash = hash; }, new URL(level).hash);
+  await waitFor(game, "the game started again with the linked level", () =>
+    !window.samePage && Module.host.waitingForKey && Module.arguments.includes("/K:uusikent"), 20);
+  await press(game, "Enter");
+  await waitForCanvas(game, "the round on the level of the pasted link", (c) =>
+    c.hasTile(...cellPixel(0, 0), tiles.tileBlockWall) && c.hasTile(...cellPixel(1, 0), tiles.tileFood1));
+  await game.close();
+
+  // A broken link: the page says so, keeps nothing, and the game plays without it.
+  const notLevel = Buffer.from(levelRows.map((r, i) => (i === 6 ? r.slice(1) : r) + "\r\n").join("") + '"Vajaa"\r\n', "latin1");
+  const broken = [
+    ["cut short", `${origin}/#kentta=rikki:A`, /Linkin kenttää ei voitu lukea/],
+    ["not base64", `${origin}/#kentta=rikki:abc%21`, /Linkin kenttää ei voitu lukea/],
+    ["not a level file", linkTo(origin, "index.html", "rikki", Buffer.from("<html>hei</html>")), /Linkin kenttä rikki ei kelpaa/],
+    ["a row short", linkTo(origin, "index.html", "rikki", notLevel), /Linkin kenttä rikki ei kelpaa.*rivillä 7/],
+  ];
+  for (const [what, address, says] of broken) {
+    game = await open(context, address);
+    await waitForKeyWait(game, `the title picture after a link ${what}`);
+    const notice = await game.evaluate(() => !document.getElementById("notice").hidden && document.getElementById("notice").textContent);
+    check(says.test(notice || ""), `a link ${what}: the page says why: ${JSON.stringify(notice)}`);
+    check(!(await storedFile(game, "rikki.vrx")), `a link ${what}: nothing kept`);
+    check(await game.evaluate(() => location.hash === "" && !Module.arguments.some((a) => /^\/K:/i.test(a))),
+          `a link ${what}: dropped from the address and the command line`);
+    await game.close();
+  }
 
   // A .vrx file opened on the editor's page: the editor shows it, and it is in the folder. With
   // nothing unsaved, nothing is asked.

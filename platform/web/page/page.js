@@ -81,6 +81,7 @@ var Module = (function () {
     mouseWanted: false,
     notes: [],         // every note played: start and length in seconds of the page's clock
     runs: [],          // starts of runs of counting passes: [milliseconds, passes of the run before]
+    paceWakes: 0,      // times the page woke for the pace
     screen: null,
     framesShown: 0,    // animation frames in which the picture changed
     ended: null,       // {status, message} once the program has ended
@@ -157,19 +158,25 @@ var Module = (function () {
   // The picture as large as the stage allows, by the program's own rule for a whole display
   // (platform/core/placement.cpp): a whole number of device pixels per screen pixel, sharp, or
   // the full height, smoothly filtered, where a whole number would leave over a quarter unused.
-  // The help goes beside the picture where the picture keeps the full height there, else below.
+  // The help goes beside the picture where the picture keeps the full height there, else below it
+  // where the picture leaves it room, else beside a smaller picture. Mended: on a tablet held
+  // sideways the help went below a picture of the window's full height, out of a finger's reach.
   const help = document.getElementById("help");
+  const layout = document.getElementById("layout");
   function fitCanvas() {
-    const helpWidth = 26 * parseFloat(getComputedStyle(document.body).fontSize); // page.css: 24em and its padding
-    const pageTop = (element) => element.getBoundingClientRect().top + window.scrollY;
-    const free = window.innerHeight - pageTop(stage);
-    const side = !help.hidden && window.innerWidth - helpWidth >= (free * canvas.width) / canvas.height;
+    const em = parseFloat(getComputedStyle(document.body).fontSize);
+    const helpWidth = 26 * em, helpRoom = 6 * em; // page.css: 24em and its padding; a few lines
+    const free = window.innerHeight - layout.getBoundingClientRect().top;
+    const fullHeight = window.innerWidth - helpWidth >= (free * canvas.width) / canvas.height;
+    const roomBelow = free - Math.min(free, (window.innerWidth * canvas.height) / canvas.width) >= helpRoom;
+    const side = !help.hidden && (fullHeight || (!roomBelow && window.innerWidth >= 2 * helpWidth));
     document.body.classList.toggle("help-beside", side);
     if (!host.screen || !Module._webScreenArea) return;
     const ratio = window.devicePixelRatio || 1;
     const full = document.fullscreenElement === stage;
     const width = Math.max(stage.clientWidth, 1) * ratio;
-    const height = Math.max(full ? stage.clientHeight : free, 1) * ratio;
+    const below = !help.hidden && !side && !full; // and some lines of the help show under the picture
+    const height = Math.max(full ? stage.clientHeight : below ? free - helpRoom : free, 1) * ratio;
     const at = Module._webScreenArea(Math.floor(width), Math.floor(height)) >> 2;
     const [areaWidth, areaHeight] = [Module.HEAP32[at + 2], Module.HEAP32[at + 3]];
     canvas.style.width = areaWidth / ratio + "px";
@@ -300,6 +307,7 @@ var Module = (function () {
   // then looks at the gamepads again).
   host.inputArrived = function (milliseconds) {
     askForFrame();
+    keepSite();
     if (host.whenWaiting) host.whenWaiting();
     if (host.input.length > 0) return Promise.resolve();
     host.waitingForKey = true;
@@ -353,10 +361,14 @@ var Module = (function () {
   // milliseconds from their call and wake up a little late, so each wait ends up to a
   // millisecond or so after its deadline; the program's timeline (time.cpp) makes that up in the
   // next wait, so that every tick keeps its length on average and none drifts.
+  // The waits of the game's pace wake the page no more often than the picture can change, once a
+  // display frame: a wait due sooner after the last one's end is made longer, and the ticks due
+  // by then follow it at once. So at 100 % the page wakes about 60 times a second, not 111.
   // Timers set from timers nest, and browsers hold nested ones to 4 ms at least: a shorter one
   // is set from a message task, which starts the nesting anew.
 
   const nestedTimerLimit = 4;
+  const frameMilliseconds = 1000 / 60;
   const yields = new MessageChannel();
   const yielded = [];
   yields.port1.onmessage = () => yielded.shift()();
@@ -364,8 +376,14 @@ var Module = (function () {
     yielded.push(then);
     yields.port2.postMessage(0);
   };
-  host.sleepUntil = function (deadline) {
+  let paceWoke = -Infinity; // when the last wait of the pace was to end
+  host.sleepUntil = function (deadline, byFrame) {
     askForFrame();
+    if (!byFrame) return sleepByTimers(deadline);
+    paceWoke = Math.max(deadline, paceWoke + frameMilliseconds);
+    return sleepByTimers(paceWoke).then(() => { ++host.paceWakes; });
+  };
+  function sleepByTimers(deadline) {
     return new Promise((resolve) => {
       const wake = () => {
         const left = deadline - performance.now();
@@ -376,7 +394,7 @@ var Module = (function () {
       };
       wake();
     });
-  };
+  }
 
   const runLimit = 20000;
   host.runStarted = function (at, passesBefore) {
@@ -536,19 +554,23 @@ var Module = (function () {
     again.addEventListener("click", () => location.reload());
   };
 
-  // The program's WebAssembly, fetched here so that a failure can name the file and say why.
+  // The program's WebAssembly, fetched here so that a failure can name the file and say why. It
+  // is compiled while it downloads, and the browser keeps the compiled code for the next visit;
+  // a host that serves it as another type than application/wasm gets it compiled from its bytes.
   function instantiateWasm(imports, receive) {
     const file = program + ".wasm";
     const failure = (message) => Object.assign(new Error(message), { page: true });
+    const fromBytes = (response) => response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports));
     fetch(file, { credentials: "same-origin" })
       .catch(() => { throw failure(say("pageNoServer", file)); })
       .then((response) => {
         if (!response.ok) throw failure(say("pageHttpError", file, response.status));
-        return response.arrayBuffer();
+        const streamed = WebAssembly.instantiateStreaming &&
+          /^application\/wasm\b/.test(response.headers.get("Content-Type") || "");
+        return (streamed ? WebAssembly.instantiateStreaming(response, imports) : fromBytes(response)).catch(() => {
+          throw failure(say("pageBrokenWasm", file));
+        });
       })
-      .then((bytes) => WebAssembly.instantiate(bytes, imports).catch(() => {
-        throw failure(say("pageBrokenWasm", file));
-      }))
       .then((result) => receive(result.instance, result.module),
             (error) => host.fail(error.page ? error.message : say("pageCannotStart", file, error)));
     return {}; // the exports come through `receive`
@@ -584,8 +606,16 @@ var Module = (function () {
   }
 
   // Kept by the service worker, the pages play offline after the first visit (sw.js).
-  if ("serviceWorker" in navigator && /^https?:$/.test(location.protocol))
-    navigator.serviceWorker.register("sw.js").catch((error) => console.warn(`no offline play: ${error}`));
+  // It keeps the rest of the site once the program runs, so that the first visit loads only what
+  // its page shows first.
+  const offline = "serviceWorker" in navigator && /^https?:$/.test(location.protocol);
+  if (offline) navigator.serviceWorker.register("sw.js").catch((error) => console.warn(`no offline play: ${error}`));
+  let siteKept = false;
+  function keepSite() {
+    if (siteKept || !offline) return;
+    siteKept = true;
+    navigator.serviceWorker.ready.then((registration) => registration.active.postMessage({ keepSite: location.href }), () => {});
+  }
 
   // Whether the browser lets the page keep files: a throwaway database opens, and goes again.
   function storageWorks() {
@@ -604,9 +634,10 @@ var Module = (function () {
     });
   }
 
+  host.showNotice = showNotice;
   function showNotice(text) {
     const notice = document.getElementById("notice");
-    notice.textContent = text;
+    notice.textContent = notice.hidden ? text : `${notice.textContent}\n${text}`;
     notice.hidden = false;
     fitCanvas();
   }
@@ -619,10 +650,23 @@ var Module = (function () {
     const choose = (words) => () => {
       choice.hidden = true;
       Module.arguments.push(...words);
-      if (words.length) history.replaceState(null, "", "?" + encodeURI(Module.arguments.join(" ")));
+      // Mended: the new address left out the fragment, and with it a level link's level.
+      if (words.length) history.replaceState(null, "", "?" + encodeURI(Module.arguments.join(" ")) + location.hash);
       startProgram();
     };
-    document.getElementById("one-player").addEventListener("click", choose(["/T:2"]));
+    // The computer's level of play: the gentlest unless the player has chosen another before.
+    const level = document.getElementById("computer-level"), levelKey = "vorpelix.computer-level";
+    try {
+      level.value = localStorage.getItem(levelKey) || "1";
+    } catch (error) {}
+    if (!level.value) level.value = "1";
+    level.addEventListener("change", () => {
+      try {
+        localStorage.setItem(levelKey, level.value);
+      } catch (error) {} // storage blocked: the level holds for this visit
+    });
+    const levelWords = () => (/\/V/i.test(query) ? [] : [`/V:${level.value}`]);
+    document.getElementById("one-player").addEventListener("click", () => choose(["/T:2", ...levelWords()])());
     document.getElementById("two-players").addEventListener("click", choose([]));
     document.getElementById("one-player").focus();
   } else {

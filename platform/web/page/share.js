@@ -22,15 +22,32 @@
     return `${game.origin}${game.pathname}#${levelKey}=${plainName(fileName)}:${base64url(bytes)}`;
   };
 
-  // The level of the address, or null.
+  // The level of the address: {name, bytes}, {broken: why} when the address has a level that
+  // cannot be played, or null when it has none.
   function linkedLevel() {
+    if (!location.hash.startsWith(`#${levelKey}=`)) return null;
     const found = new RegExp(`^#${levelKey}=([^:]*):([A-Za-z0-9_-]+)$`).exec(location.hash);
-    if (!found) return null;
+    let level = null;
     try {
-      return { name: plainName(decodeURIComponent(found[1])), bytes: fromBase64url(found[2]) };
-    } catch (error) {
-      return null;
-    }
+      if (found) level = { name: plainName(decodeURIComponent(found[1])), bytes: fromBase64url(found[2]) };
+    } catch (error) {} // not %-encoding or not base64: the link was cut or changed on its way
+    if (!level) return { broken: host.say("pageLinkCut") };
+    const problem = levelProblem(level.bytes);
+    if (problem) return { broken: host.say("pageLinkNoLevel", level.name, problem) };
+    return level;
+  }
+
+  // What keeps the bytes from being a level file as the programs read one (24 rows of 24
+  // characters and the level's name, CR LF after each line), or "" when nothing does.
+  // Mended: a link to anything else was saved into the game folder, where it stayed, and the game
+  // then refused it with a line in the browser's console only.
+  function levelProblem(bytes) {
+    const lines = new TextDecoder("latin1").decode(bytes).split("\r\n"); // a byte a character
+    if (lines.length < 26) return host.say("pageLinkTooFewLines");
+    for (let row = 0; row < 24; ++row)
+      if (lines[row].length !== 24 || /[,"]/.test(lines[row]))
+        return host.say("pageLinkBadRow", row + 1);
+    return "";
   }
 
   // The names of the game folder's files in the browser's storage, in capitals, and the bytes of
@@ -137,13 +154,15 @@
       const bytes = new Uint8Array(await file.arrayBuffer());
       openLinked(`#${levelKey}=${plainName(file.name)}:${base64url(bytes)}`, file.name);
     });
-    // A level link opened on this page changes only the address's fragment: the editor starts
-    // again with its level, as it does for a link opened anew.
-    window.addEventListener("hashchange", () => {
-      const level = linkedLevel();
-      if (level) openLinked(location.hash, level.name + ".vrx");
-    });
   }
+
+  // A level link opened on a page already open changes only the address's fragment: the program
+  // starts again with its level, as it does for a link opened anew. Mended: the game's page did
+  // nothing.
+  window.addEventListener("hashchange", () => {
+    const level = linkedLevel();
+    if (level) openLinked(location.hash, level.broken ? host.say("pageLinkTheLevel") : level.name + ".vrx");
+  });
 
   // The editor starts again with the level of the fragment `hash`; a level not yet saved is
   // dropped only when the player says so. Mended: a file opened here reloaded the page at once,
@@ -166,6 +185,7 @@
     const level = linkedLevel();
     if (!level) return;
     history.replaceState(null, "", location.pathname + location.search); // a reload does not add it again
+    if (level.broken) return host.showNotice(level.broken);
     const stored = await storedFolder(level.name);
     Module.preRun = [].concat(Module.preRun || [], () => {
       const seeded = FS.readdir("/seed").filter((n) => n !== "." && n !== "..");

@@ -18,10 +18,22 @@
 
   const key = (bytes) => host.queueInput({ bytes, place: "" }, keyBufferSize);
 
+  // The game's ESC button asks first: on a touch screen it is easily hit by chance, and it ends
+  // the whole game. The keyboard's ESC does not ask.
   document.getElementById("escape").addEventListener("click", (event) => {
     event.currentTarget.blur(); // SPACE and ENTER belong to the program, not to the button
+    if (host.program === "vorpelix" && !host.ended && !confirm(host.say("pageEscapeAsk"))) return;
     key([27]);
   });
+
+  // Once the player's worm is out of a round against the computer, a tap offers to play the rest
+  // of it at once rather than watch the computer alone.
+  host.restOfRoundOffered = false;
+  function offerRestOfRound() {
+    if (!confirm(host.say("pageRestOfRound"))) return;
+    host.restOfRoundOffered = false; // asked once a round
+    host.queueInput({ restOfRound: true }, keyBufferSize);
+  }
 
   function screenPixel(touch) {
     const box = canvas.getBoundingClientRect();
@@ -29,10 +41,10 @@
              y: Math.floor(((touch.clientY - box.top) * canvas.height) / box.height) };
   }
 
-  // The half of the picture a touch is on: the magenta worm starts on the left, the cyan on the right.
-  function side(touch) {
+  // The half of the picture a point is on: the magenta worm starts on the left, the cyan on the right.
+  function side(x) {
     const box = canvas.getBoundingClientRect();
-    return touch.clientX < box.left + box.width / 2 ? 0 : 1;
+    return x < box.left + box.width / 2 ? 0 : 1;
   }
 
   const touches = new Map(); // identifier -> where the touch last steered from, and which way
@@ -45,7 +57,9 @@
     event.preventDefault(); // no scrolling, no zoom, no mouse events made up from the touch
     host.startSpeaker();
     for (const t of event.changedTouches) {
-      touches.set(t.identifier, { x: t.clientX, y: t.clientY, direction: 0, swiped: false });
+      // A swipe steers the worm of the half it began on, wherever the finger goes. Mended: the half
+      // was where the finger had got to, so a swipe begun just left of the middle steered cyan.
+      touches.set(t.identifier, { x: t.clientX, y: t.clientY, side: side(t.clientX), direction: 0, swiped: false });
       // In the editor a touch paints from its first moment, as a press of the mouse does.
       if (inEditor() && host.waitingForKey) host.queueInput({ tap: screenPixel(t) }, mouseBufferSize);
     }
@@ -66,7 +80,7 @@
       const direction = Math.abs(dx) > Math.abs(dy) ? (dx < 0 ? directions.left : directions.right)
                                                     : (dy < 0 ? directions.up : directions.down);
       // A thumb dragged on steers again whenever it changes its way, from where it turned.
-      if (direction !== from.direction) host.queueInput({ swipe: { side: side(t), direction } }, keyBufferSize);
+      if (direction !== from.direction) host.queueInput({ swipe: { side: from.side, direction } }, keyBufferSize);
       Object.assign(from, { x: t.clientX, y: t.clientY, direction, swiped: true });
     }
   }, { passive: false });
@@ -78,6 +92,7 @@
       // A tap is a key press only where the program waits for one.
       if (from && !from.swiped && !inEditor() && host.waitingForKey)
         host.queueInput({ tap: screenPixel(t) }, keyBufferSize);
+      else if (from && !from.swiped && host.restOfRoundOffered) offerRestOfRound();
     }
   }
   stage.addEventListener("touchend", touchEnded);
@@ -99,12 +114,15 @@
   line.addEventListener("submit", (event) => {
     event.preventDefault();
     key([13]);
-    lineText.value = ""; // the next line starts empty
+    lineText.value = ""; // the next line starts empty, and the device's keyboard stays for it
     shown = [];
+    lineText.focus();
   });
 
   // Called by the program whenever it waits: whether it waits for a typed line.
   host.typeLine = function (typed) {
+    // Mended: the program answers a number, never equal to true, so the field emptied at every letter.
+    typed = Boolean(typed);
     if (!host.touchScreen || typed === !line.hidden) return;
     line.hidden = !typed;
     lineText.value = "";
