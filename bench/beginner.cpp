@@ -16,17 +16,27 @@ std::uint32_t next(BeginnerMind& mind) {
 }
 
 // What it sees: the playfield of a while ago, but its own worm where it is now, as a player
-// keeps track of the worm under his own fingers.
+// keeps track of the worm under his own fingers; and it expects the other worm's head to have
+// gone on the way it was going for as long as it looks back.
 Playfield lateView(const Game& game, const Worm& own, BeginnerMind& mind) {
     int lag = shortestLag + int(next(mind) % (longestLag - shortestLag + 1));
-    long back = std::min<long>(lag, mind.watched);
-    Playfield view = mind.seen[size_t((mind.watched - back) % long(mind.seen.size()))];
+    long back = std::min<long>(lag, mind.watched - 1);
+    const BeginnerSight& sight =
+        mind.seen[size_t((mind.watched - 1 - back) % long(mind.seen.size()))];
+    Playfield view = sight.playfield;
     for (int c = 0; c < cellCount; ++c) {
         std::int16_t now = game.playfield.cells[size_t(c)];
         if (now == own.code)
             view.cells[size_t(c)] = own.code;
         else if (view.cells[size_t(c)] == own.code)
-            view.cells[size_t(c)] = Empty;
+            view.cells[size_t(c)] = now; // its tail has left it
+    }
+    int x = sight.otherX, y = sight.otherY;
+    for (int steps = int(back) / sight.otherPace + 1; steps > 0 && (sight.otherDx || sight.otherDy);
+         --steps) {
+        x += sight.otherDx, y += sight.otherDy;
+        if (!inField(x, y) || view.cells[size_t(y * fieldSize + x)] != Empty) break;
+        view.cells[size_t(y * fieldSize + x)] = Wall;
     }
     return view;
 }
@@ -102,8 +112,14 @@ BeginnerMind beginnerMind(std::uint32_t seed) {
     return mind;
 }
 
-void beginnerWatch(const Game& game, BeginnerMind& mind) {
-    mind.seen[size_t(mind.watched % long(mind.seen.size()))] = game.playfield;
+void beginnerWatch(const Game& game, const Worm& own, BeginnerMind& mind) {
+    const Worm& other = &own == &game.magenta ? game.cyan : game.magenta;
+    BeginnerSight& sight = mind.seen[size_t(mind.watched % long(mind.seen.size()))];
+    sight.playfield = game.playfield;
+    sight.otherX = other.headX, sight.otherY = other.headY;
+    bool moving = !other.dead && other.holeState == crawling;
+    sight.otherDx = moving ? other.dx : 0, sight.otherDy = moving ? other.dy : 0;
+    sight.otherPace = std::int16_t(nextStepTicks(other));
     ++mind.watched;
 }
 

@@ -8,14 +8,20 @@
 
 #include <vector>
 
+// What it saw in a tick: the playfield, and where the other worm's head was going.
+struct BeginnerSight {
+    Playfield playfield;
+    std::int16_t otherX = 0, otherY = 0, otherDx = 0, otherDy = 0, otherPace = 16;
+};
+
 struct BeginnerMind {
-    std::vector<Playfield> seen; // the playfield at the end of each of the last ticks, in a ring
-    long watched = 0;            // ticks watched
+    std::vector<BeginnerSight> seen; // what it saw in each of the last ticks, in a ring
+    long watched = 0;                // ticks watched
     std::uint32_t chance = 1;
 };
 
 BeginnerMind beginnerMind(std::uint32_t seed);
 // Looks at the screen once in a tick, before the keys of the tick.
-void beginnerWatch(const Game& game, BeginnerMind& mind);
+void beginnerWatch(const Game& game, const Worm& own, BeginnerMind& mind);
 // The key it presses for its next step, from what it saw late; both 0 for none.
 PreviousDirection beginnerDirection(const Game& game, const Worm& own, BeginnerMind& mind);

@@ -120,7 +120,7 @@ void pressBaselineKey(const Game& game, const Worm& w) {
 void pressKeys(const Game& game, const Player& player, const Worm& w, const Worm& other,
                Memory& memory) {
     if (player.kind == Kind::PreviousLevels) previousLevelsWatch(game, w, memory.previousLevels);
-    if (player.kind == Kind::Beginner) beginnerWatch(game, memory.beginner);
+    if (player.kind == Kind::Beginner) beginnerWatch(game, w, memory.beginner);
     if (!decidesThisTick(w)) return;
     PreviousDirection d;
     if (player.kind == Kind::Baseline) pressBaselineKey(game, w);

@@ -18,38 +18,56 @@ constexpr int ringSize = 512;      // a worm's cells, tail first, in a ring
 constexpr int own = 0, rival = 1;
 constexpr int holeScatterTicks = 55; // the closing hole drops poop from its last 50 ticks on
 constexpr int ownDeath = -100000;    // worse than anything else that can happen to the own worm
+constexpr int slipHarm = 400;        // how much worse a step late may be: less than a trap
 
 // What sets the levels of play apart.
 struct LevelOfPlay {
-    int lookAhead = 0;      // decisions looked ahead where the heads are near
-    int nearHeads = 0;      // how near, in cells apart, the heads must be for that
+    int lookAhead = 1;      // steps of both worms looked ahead at most
+    int positions = 0;      // positions weighed a decision at most, beyond the first look
+    int nearHeads = 0;      // how near, in cells apart, heads must be to weigh the other's steps
     int reactionSteps = 0;  // steps before it notices a new item
     int slipPercent = 0;    // decisions in which it turns one step late
     bool rivalry = false;   // it counts the cells and food the other worm reaches first as its
     bool roomSense = false; // it keeps out of room too small for its length
     bool rotSense = false;  // it minds that the item rots and the hole closes
     bool byEye = false;     // it goes for the item only, judging how near by the look
+    int eyeRange = 0;       // by eye, cells apart beyond which an item is not worth going for
     int holeMargin = 0;     // lead over a worm still eating that makes the hole worth it
+    bool outlasts = false;  // it waits for the other worm to be out: one still eating may pass it
+    bool firstHole = false; // content with what it has, it takes the first hole it sees
 };
 const LevelOfPlay levelsOfPlay[] = {
     {},
-    {.lookAhead = 1, .reactionSteps = 16, .slipPercent = 25, .byEye = true, .holeMargin = 99},
-    {.lookAhead = 1, .reactionSteps = 8, .slipPercent = 18, .roomSense = true},
-    {.lookAhead = 1, .reactionSteps = 10, .slipPercent = 26, .rivalry = true, .roomSense = true},
+    {.reactionSteps = 60,
+     .slipPercent = 50,
+     .roomSense = true,
+     .rotSense = true,
+     .byEye = true,
+     .eyeRange = 1,
+     .firstHole = true},
+    {.reactionSteps = 20,
+     .slipPercent = 30,
+     .roomSense = true,
+     .rotSense = true,
+     .byEye = true,
+     .eyeRange = 8},
+    {.reactionSteps = 10, .slipPercent = 26, .rivalry = true, .roomSense = true},
     {.lookAhead = 2,
+     .positions = 20,
      .nearHeads = 3,
      .reactionSteps = 6,
      .slipPercent = 12,
      .rivalry = true,
      .roomSense = true,
      .rotSense = true,
-     .holeMargin = 2},
-    {.lookAhead = 4,
-     .nearHeads = 6,
+     .outlasts = true},
+    {.lookAhead = 16,
+     .positions = 40,
+     .nearHeads = 10,
      .rivalry = true,
      .roomSense = true,
      .rotSense = true,
-     .holeMargin = 3},
+     .outlasts = true},
 };
 static_assert(std::size(levelsOfPlay) == fullStrength + 1, "a row for every level of play");
 
@@ -67,8 +85,9 @@ struct SimWorm {
     int points = startPoints, eaten = 0;
     bool maxPace = false;
     int poopDue = 0;
-    int nextKey = 0; // the key of its next step
-    int steps = 0;   // taken in the search
+    int nextKey = 0;      // the key of its next step
+    bool searched = true; // its steps are weighed in the search
+    int steps = 0;        // taken in the search
     int tail = 0, count = 0;
     std::array<std::int16_t, ringSize> ring{};
 
@@ -92,9 +111,7 @@ struct Plan {
     const LevelOfPlay* level = nullptr;
     bool holeWanted = false;
     bool itemNoticed = true;
-    bool hungry = false;       // it has not eaten for long: the item is worth a fight
-    int* positions = nullptr;  // positions weighed so far
-    int positionCap = INT_MAX; // more than this, and a deeper look is cut short
+    bool hungry = false; // it has not eaten for long: the item is worth a fight
 };
 
 struct Neighbours {
@@ -110,29 +127,38 @@ struct Neighbours {
 };
 const Neighbours neighbours;
 
-SimWorm simWorm(const Worm& w) {
+// The direction of a worm's last step, as its head and neck show it; both 0 while it has not
+// stepped. A key pressed for the next step does not show.
+Direction seenDirection(const Worm& w) {
+    int neck = ringIndex(w.writeIndex - 2);
+    if (w.trailX[neck] < 0 || w.trailY[neck] < 0) return {};
+    int dx = w.headX - w.trailX[neck], dy = w.headY - w.trailY[neck];
+    if (std::abs(dx) + std::abs(dy) != 1) return {}; // sinking: the head stays in the hole
+    return {std::int16_t(dx), std::int16_t(dy)};
+}
+
+// A worm as the computer sees it: the own worm goes the way its key asked, the other as its last
+// step went. Both step in time with their last seen step at the pace their meals give them; the
+// own worm steps at once when it has not been seen to step, the other may.
+SimWorm simWorm(const Worm& w, const WatchedWorm& seen, long ticks, bool isOwn) {
     SimWorm s;
     s.code = w.code;
     s.dead = w.dead;
     s.inHole = w.holeState != crawling;
     s.crawling = !w.dead && !s.inHole;
     s.head = w.headY * fieldSize + w.headX;
-    s.dx = w.dx, s.dy = w.dy;
+    Direction d = isOwn ? Direction{w.dx, w.dy} : seenDirection(w);
+    s.dx = d.dx, s.dy = d.dy;
     s.points = w.points, s.eaten = w.eatenCount, s.maxPace = w.maxPace;
-    s.poopDue = w.poopCountdown;
-    // A worm that has not set off steps at once when steered; the other worm counts as one that
-    // stays where it is until it moves.
-    s.nextKey = stepKey(std::max(0, w.stepCountdown - 1), w.code == MagentaWorm);
+    s.poopDue = seen.poopDue;
+    long countdown = seen.steppedAt >= 0 ? seen.steppedAt + s.pace() - ticks + 1 : 1;
+    s.nextKey = stepKey(int(std::max(0L, countdown - 1)), w.code == MagentaWorm);
     for (int age = 0; age < bodyLength(w); ++age) { // the tail first, the head last
         int i = bodyPartIndex(w, age);
         if (w.trailX[i] < 0 || w.trailY[i] < 0) continue; // not yet crawled that far
         s.ring[s.count++] = std::int16_t(w.trailY[i] * fieldSize + w.trailX[i]);
     }
     return s;
-}
-
-bool steered(const Worm& w) {
-    return w.dx != 0 || w.dy != 0;
 }
 
 // One step of a worm in the search, as the round takes it: the head goes first, the tail after.
@@ -183,12 +209,14 @@ int openingKeys(const Sim& sim, const Plan& plan, std::array<int, cellCount>& op
     for (const SimWorm& w : sim.worms) {
         bool leaving = w.crawling || w.inHole;
         int step = 2 * w.pace(), poopAge = poopPartAge(w.poopDue);
+        // The other worm may eat on its way and grow: its tail may stay a step longer.
+        int growth = &w == &sim.worms[rival] && w.crawling ? 1 : 0;
         for (int age = 0; age < w.count; ++age) {
             int c = w.cell(age);
             if (sim.cells[c] != w.code) continue;
             // Free once the tail has left it, in the step before the first that may enter it.
             int leftIn = bodyPartFreeFrom(age) - 1;
-            open[c] = leaving && age != poopAge ? w.nextKey + (leftIn - 1) * step : never;
+            open[c] = leaving && age != poopAge ? w.nextKey + (leftIn - 1 + growth) * step : never;
         }
     }
     return int(std::count_if(open.begin(), open.end(), [](int key) { return key != never; }));
@@ -215,6 +243,12 @@ int targetWorth(const Sim& sim, const Plan& plan, int cell, int steps, int key) 
         int head = sim.worms[own].head;
         steps = std::abs(cell % fieldSize - head % fieldSize) +
                 std::abs(cell / fieldSize - head / fieldSize);
+        if (plan.level->eyeRange && steps > plan.level->eyeRange) return 0; // too far to bother
+        // Nor one the other worm looks nearer to: it leaves that one to it.
+        const SimWorm& other = sim.worms[rival];
+        int theirs = std::abs(cell % fieldSize - other.head % fieldSize) +
+                     std::abs(cell / fieldSize - other.head / fieldSize);
+        if (other.crawling && theirs < steps) return 0;
     }
     if (cell == sim.holeCell && isHole(code))
         // Its last 50 ticks scatter poop that may fall in the way: in before them, or not at all.
@@ -492,29 +526,65 @@ bool reverses(const SimWorm& w, int d) {
     return (w.dx || w.dy) && directions[d][0] == -w.dx && directions[d][1] == -w.dy;
 }
 
-// The worm whose step comes next, or -1 when neither takes one.
+// The worm whose step comes next in the search, or -1 when neither takes one. A worm far from the
+// other one is left where it lies: its steps change nothing within the look.
 int nextMover(const Sim& sim) {
     int m = -1;
-    for (int w = 0; w < 2; ++w)
-        if (sim.worms[w].crawling && (m < 0 || sim.worms[w].nextKey < sim.worms[m].nextKey)) m = w;
+    for (int w = 0; w < 2; ++w) {
+        const SimWorm& worm = sim.worms[w];
+        if (worm.crawling && worm.searched && (m < 0 || worm.nextKey < sim.worms[m].nextKey)) m = w;
+    }
     return m;
 }
 
-// Looks `decisions` steps ahead, both worms' in the order they come, the own worm taking the best
-// and the other the worst for it.
-int lookAhead(const Sim& sim, const Plan& plan, int decisions, int alpha, int beta) {
+// One decision's search, on a budget of positions to weigh: past it the look is cut short.
+struct Search {
+    const Plan& plan;
+    int budget = 0;
+    int weighed = 0;
+    bool cutShort = false;
+};
+
+// The steps of a worm in the search, the likeliest best first: on, then the turns; a step into
+// what kills at once last.
+int orderSteps(const Sim& sim, const SimWorm& w, int* order) {
+    int n = 0, last = 4;
+    int steps[4];
+    for (int d : moveOrder) {
+        if (reverses(w, d)) continue;
+        int x = w.head % fieldSize + directions[d][0], y = w.head / fieldSize + directions[d][1];
+        bool deadly = !inField(x, y) || isDeadly(sim.cells[y * fieldSize + x]);
+        if (deadly) {
+            steps[--last] = d;
+        } else if (directions[d][0] == w.dx && directions[d][1] == w.dy) {
+            std::copy_backward(steps, steps + n, steps + n + 1), steps[0] = d, ++n;
+        } else {
+            steps[n++] = d;
+        }
+    }
+    int count = n;
+    for (int i = 3; i >= last; --i) steps[count++] = steps[i];
+    std::copy(steps, steps + count, order);
+    return count;
+}
+
+// Looks `plies` steps ahead, both worms' in the order of time, the own worm taking the best and
+// the other the worst for it (alpha-beta). Where both step in one tick, the second knows the
+// first one's step.
+int lookAhead(const Sim& sim, Search& search, int plies, int alpha, int beta) {
     int mover = nextMover(sim);
-    if (mover < 0 || decisions <= 0 || !sim.worms[own].crawling) {
-        // Past the cap the look is cut short and its answer not used: no need to weigh.
-        return ++*plan.positions > plan.positionCap ? 0 : evaluate(sim, plan);
+    if (mover < 0 || plies <= 0 || !sim.worms[own].crawling) {
+        if (++search.weighed > search.budget) return search.cutShort = true, 0;
+        return evaluate(sim, search.plan);
     }
     bool maximise = mover == own;
     int best = maximise ? INT_MIN : INT_MAX;
-    for (int d : moveOrder) {
-        if (reverses(sim.worms[mover], d)) continue;
+    int order[4], count = orderSteps(sim, sim.worms[mover], order);
+    for (int i = 0; i < count && !search.cutShort; ++i) {
+        int d = order[i];
         Sim next = sim;
-        stepSim(next, next.worms[mover], directions[d][0], directions[d][1], plan);
-        int value = lookAhead(next, plan, decisions - 1, alpha, beta);
+        stepSim(next, next.worms[mover], directions[d][0], directions[d][1], search.plan);
+        int value = lookAhead(next, search, plies - 1, alpha, beta);
         if (maximise) {
             best = std::max(best, value), alpha = std::max(alpha, value);
         } else {
@@ -527,26 +597,28 @@ int lookAhead(const Sim& sim, const Plan& plan, int decisions, int alpha, int be
 
 // The worth of the own worm's step `d`: steps of the other worm that come before it are taken
 // knowing it, as the worst for the own worm.
-int worthOfStep(const Sim& sim, const Plan& plan, int d, int decisions, int alpha) {
-    if (nextMover(sim) == rival && !plan.hungry) {
+int worthOfStep(const Sim& sim, Search& search, int d, int plies, int alpha) {
+    if (nextMover(sim) == rival) {
         int worst = INT_MAX;
-        for (int e : moveOrder) {
-            if (reverses(sim.worms[rival], e)) continue;
+        int order[4], count = orderSteps(sim, sim.worms[rival], order);
+        for (int i = 0; i < count && !search.cutShort; ++i) {
             Sim reply = sim;
-            stepSim(reply, reply.worms[rival], directions[e][0], directions[e][1], plan);
-            worst = std::min(worst, worthOfStep(reply, plan, d, decisions - 1, alpha));
+            stepSim(reply, reply.worms[rival], directions[order[i]][0], directions[order[i]][1],
+                    search.plan);
+            worst = std::min(worst, worthOfStep(reply, search, d, plies - 1, alpha));
             if (worst <= alpha) break;
         }
         return worst;
     }
     Sim next = sim;
-    stepSim(next, next.worms[own], directions[d][0], directions[d][1], plan);
-    return lookAhead(next, plan, decisions - 1, alpha, INT_MAX);
+    stepSim(next, next.worms[own], directions[d][0], directions[d][1], search.plan);
+    return lookAhead(next, search, plies - 1, alpha, INT_MAX);
 }
 
 struct Choice {
     int direction = -1, worth = INT_MIN;
-    int depth = 1; // decisions looked ahead
+    int depth = 1;               // steps of both worms looked ahead
+    std::array<int, 4> worths{}; // of each own step, as far as weighed (INT_MIN: not)
 };
 
 // A step into what kills now is worse than one that the other worm may make a death.
@@ -554,6 +626,23 @@ bool deadlyNow(const Sim& sim, int d) {
     const SimWorm& me = sim.worms[own];
     int x = me.head % fieldSize + directions[d][0], y = me.head / fieldSize + directions[d][1];
     return !inField(x, y) || isDeadly(sim.cells[y * fieldSize + x]);
+}
+
+// The own worm's steps in `order`, each weighed `plies` deep into `worths`; the best of those
+// weighed to the end. A step weighed after the best was found is only known to be no better
+// when its worth is no more.
+Choice bestStep(const Sim& sim, Search& search, int plies, const std::array<int, 4>& order,
+                std::array<int, 4>& worths) {
+    Choice best;
+    for (int d : order) {
+        if (reverses(sim.worms[own], d)) continue;
+        int worth =
+            deadlyNow(sim, d) ? 2 * ownDeath : worthOfStep(sim, search, d, plies, best.worth);
+        if (search.cutShort) break;
+        worths[d] = worth;
+        if (worth > best.worth) best = {d, worth, plies};
+    }
+    return best;
 }
 
 // Straight on first, so that a tie keeps the worm's way: a worm that weaves fills both lanes of
@@ -566,47 +655,50 @@ std::array<int, 4> ownOrder(const SimWorm& me) {
     return order;
 }
 
-Choice bestStep(const Sim& sim, const Plan& plan, int decisions) {
-    Choice best;
-    for (int d : ownOrder(sim.worms[own])) {
-        if (reverses(sim.worms[own], d)) continue;
-        int worth =
-            deadlyNow(sim, d) ? 2 * ownDeath : worthOfStep(sim, plan, d, decisions, best.worth);
-        if (worth > best.worth) best = {d, worth};
+// Iterative deepening: one step further at a time, the best step of the look before weighed
+// first, until the budget of positions runs out or the look is as deep as the level goes. A
+// deeper look that is cut short still counts for the steps it weighed to the end: the first of
+// them is the best of the look before, and any that beat it are better.
+Choice deepening(const Sim& sim, const Plan& plan, int maxPlies, int budget, int& weighed) {
+    Search search{plan};
+    search.budget = 1 << 30; // the first look is always made
+    std::array<int, 4> order = ownOrder(sim.worms[own]), worths{};
+    worths.fill(INT_MIN);
+    Choice best = bestStep(sim, search, 1, order, worths);
+    search.budget = budget;
+    for (int plies = 2; plies <= maxPlies && search.weighed < budget; ++plies) {
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return worths[a] > worths[b]; });
+        int before = search.weighed;
+        Choice further = bestStep(sim, search, plies, order, worths);
+        if (further.direction >= 0) best = further;
+        // A look that weighed as many positions as were left gains nothing from one more.
+        if (search.cutShort || search.weighed == before) break;
     }
+    weighed = search.weighed;
+    best.worths = worths;
     return best;
 }
 
-// Looks one decision further at a time, while the positions to weigh stay few enough for a
-// decision to take far less than a tick: a deeper look that would weigh more than the cap is
-// cut short, and the answer of the look before holds.
-Choice deepening(const Sim& sim, const Plan& plan, int decisions) {
-    constexpr int positionBudget = 20, positionCap = 16;
-    Choice best = bestStep(sim, plan, 1);
-    Plan deeper = plan;
-    deeper.positionCap = positionCap;
-    for (int depth = 2; depth <= decisions && *plan.positions * 3 <= positionBudget; ++depth) {
-        Choice further = bestStep(sim, deeper, depth);
-        if (*plan.positions > positionCap) break;
-        best = further;
-        best.depth = depth;
-    }
-    return best;
-}
-
+// From when it saw the item appear, or last saw a sinking worm hold the hole; a tick short rather
+// than long, as an item placed within a tick shows only in the next.
 int estimatedTimeLeft(const Game& game, const ComputerMind& mind) {
     if (!game.item.present || mind.itemCell < 0) return never / 4;
-    if (mind.blinkSeenAt >= 0) return 100 - int(game.ticks - mind.blinkSeenAt);
-    return std::max(101, mind.itemLife - 1 - int(game.ticks - mind.itemSeenAt));
+    return std::max(1, mind.itemLife - 1 - int(game.ticks - mind.itemSeenAt));
+}
+
+const WatchedWorm& watchedOf(const ComputerMind& mind, const Worm& w) {
+    return w.code == MagentaWorm ? mind.magenta : mind.cyan;
 }
 
 Sim simOf(const Game& game, const Worm& w, const ComputerMind& mind) {
     const Worm& other = &w == &game.magenta ? game.cyan : game.magenta;
     Sim sim;
     sim.cells = game.playfield.cells;
-    sim.worms[own] = simWorm(w);
-    sim.worms[rival] = simWorm(other);
-    if (!steered(other)) sim.worms[rival].crawling = false; // it waits: a wall for now
+    sim.worms[own] = simWorm(w, watchedOf(mind, w), game.ticks, true);
+    sim.worms[rival] = simWorm(other, watchedOf(mind, other), game.ticks, false);
+    // A worm not seen to step waits for its player: a wall for now.
+    if (!sim.worms[rival].dx && !sim.worms[rival].dy) sim.worms[rival].crawling = false;
     sim.worms[own].crawling = !w.dead && w.holeState == crawling;
     if (game.item.present && mind.itemCell >= 0) {
         sim.itemCell = mind.itemCell;
@@ -618,10 +710,14 @@ Sim simOf(const Game& game, const Worm& w, const ComputerMind& mind) {
 }
 
 // The hole ends its round with what it has: worth it once the other worm cannot pass that, as it
-// is dead or gone already, or, while it still eats, once the lead is enough.
+// is dead or gone already. A worm still eating may yet pass any lead, and has the playfield to
+// itself to do it: the stronger levels wait for it to be out, the others go in with a lead; the
+// gentlest goes in whenever it has anything.
 bool holeWanted(const Sim& sim, const LevelOfPlay& level) {
     const SimWorm& me = sim.worms[own];
     const SimWorm& other = sim.worms[rival];
+    if (level.firstHole) return me.result() > 0;
+    if (level.outlasts && other.crawling) return false;
     if (!other.crawling) return me.result() > other.result();
     return me.result() >= other.result() + level.holeMargin && me.result() > 0;
 }
@@ -630,6 +726,19 @@ std::uint32_t nextChance(ComputerMind& mind) {
     std::uint32_t x = mind.chance;
     x ^= x << 13, x ^= x >> 17, x ^= x << 5;
     return mind.chance = x;
+}
+
+// Looked at once a tick, before the tick's keys: a head on a new cell stepped in the tick before;
+// one that entered a food that makes poop has the poop to drop.
+void watchWorm(const Game& game, const Worm& w, WatchedWorm& seen, const Playfield& before) {
+    std::int16_t head = std::int16_t(w.headY * fieldSize + w.headX);
+    if (seen.headCell >= 0 && head != seen.headCell && !w.dead) {
+        seen.steppedAt = game.ticks - 1;
+        const ItemKind* kind = itemKindOf(before.cells[head]);
+        seen.poopDue =
+            kind && kind->poopAfter ? kind->poopAfter : std::int16_t(std::max(0, seen.poopDue - 1));
+    }
+    seen.headCell = head;
 }
 
 bool safeAhead(const Playfield& playfield, const Worm& w) {
@@ -664,6 +773,9 @@ void watchRound(const Game& game, const Worm& w, ComputerMind& mind) {
     }
     mind.watchedTick = game.ticks;
     if (w.points != mind.ownPoints) mind.ownPoints = w.points, mind.lastMealAt = game.ticks;
+    watchWorm(game, game.magenta, mind.magenta, mind.seen);
+    watchWorm(game, game.cyan, mind.cyan, mind.seen);
+    mind.seen = game.playfield;
     const ItemState& item = game.item;
     int cell = item.present ? item.currentItemY * fieldSize + item.currentItemX : -1;
     std::int16_t code = cell >= 0 ? game.playfield.cells[cell] : std::int16_t(0);
@@ -674,15 +786,12 @@ void watchRound(const Game& game, const Worm& w, ComputerMind& mind) {
         mind.itemCell = std::int16_t(cell), mind.itemCode = code;
         const ItemKind* kind = itemKindOf(code);
         mind.itemLife = kind ? kind->timer : itemKinds[0].timer;
-        mind.itemSeenAt = mind.noticedFrom = game.ticks, mind.blinkSeenAt = -1;
+        mind.itemSeenAt = mind.noticedFrom = game.ticks;
     }
     if (holeHeld) { // the hole waits for the worm in it, and then has a food's time
         mind.itemLife = itemKinds[0].timer;
-        mind.itemSeenAt = game.ticks, mind.blinkSeenAt = -1;
+        mind.itemSeenAt = game.ticks;
     }
-    // Kept apart from the timer itself: the item shows only that it blinks, from its last 100
-    // ticks.
-    if (cell >= 0 && mind.blinkSeenAt < 0 && item.itemTimer <= 100) mind.blinkSeenAt = game.ticks;
 }
 
 Direction computerDirection(const Game& game, const Worm& w, ComputerMind& mind) {
@@ -694,20 +803,20 @@ Direction computerDirection(const Game& game, const Worm& w, ComputerMind& mind)
     plan.holeWanted = holeWanted(sim, level);
     int pace = sim.worms[own].pace();
     plan.itemNoticed = game.ticks >= mind.noticedFrom + long(level.reactionSteps) * pace;
-    plan.hungry = game.ticks - mind.lastMealAt > 1500;
-    const SimWorm& other = sim.worms[rival];
+    plan.hungry = game.ticks - mind.lastMealAt > 4000;
+    SimWorm& other = sim.worms[rival];
     int apart = std::abs(sim.worms[own].head % fieldSize - other.head % fieldSize) +
                 std::abs(sim.worms[own].head / fieldSize - other.head / fieldSize);
-    // Hungry, it stops weighing the other worm's replies (and a step it takes first in the
-    // tick): two worms that keep each other in check beside the food eat nothing.
-    int decisions =
-        other.crawling && apart <= level.nearHeads && !plan.hungry ? level.lookAhead : 1;
+    // Far off, or hungry, it does not weigh the other worm's steps: two worms that keep each
+    // other in check beside the food eat nothing.
+    other.searched = apart <= level.nearHeads && !plan.hungry;
     int positions = 0;
-    plan.positions = &positions;
-    Choice best = deepening(sim, plan, decisions);
+    Choice best = deepening(sim, plan, level.lookAhead, level.positions, positions);
     if (best.worth < ownDeath / 2 && !plan.holeWanted) { // every way a death: better the hole
         plan.holeWanted = true;
-        best = deepening(sim, plan, 1);
+        int more = 0;
+        best = deepening(sim, plan, 1, 0, more);
+        positions += more;
     }
     mind.searchDepth = std::int16_t(best.depth), mind.searchPositions = positions;
     int d = best.direction;
@@ -715,9 +824,12 @@ Direction computerDirection(const Game& game, const Worm& w, ComputerMind& mind)
     Direction chosen{std::int16_t(directions[d][0]), std::int16_t(directions[d][1])};
     bool straight = chosen.dx == w.dx && chosen.dy == w.dy;
     if (straight) return {};
-    // A turn one step late, now and then, where going on does not crash at once.
-    if (steered(w) && int(nextChance(mind) % 100) < level.slipPercent &&
-        safeAhead(game.playfield, w))
+    // A turn one step late, now and then, where going on is no death nor trap that it sees.
+    int on = -1;
+    for (int i = 0; i < 4; ++i)
+        if (directions[i][0] == w.dx && directions[i][1] == w.dy) on = i;
+    bool harmless = on >= 0 && best.worths[on] >= best.worth - slipHarm;
+    if (harmless && int(nextChance(mind) % 100) < level.slipPercent && safeAhead(game.playfield, w))
         return {};
     return chosen;
 }

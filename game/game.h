@@ -85,6 +85,14 @@ struct NetPlay {
     double lastHeardAt = 0;         // timerSeconds() of the last message from the other machine
 };
 
+// What the computer has seen of a worm: where its head was, when it last stepped, and the poop
+// still due from the foods it was seen to eat, counted as the worm counts it in its steps.
+struct WatchedWorm {
+    std::int16_t headCell = -1; // -1 until first seen
+    long steppedAt = -1;        // the tick in which it was seen to step, -1 while it has not
+    std::int16_t poopDue = 0;
+};
+
 // What the computer remembers of the round for the worm it steers: only what it has seen, and its
 // own plans. It starts afresh with every round.
 struct ComputerMind {
@@ -92,12 +100,13 @@ struct ComputerMind {
     long watchedTick = -1;  // the tick it last looked in
     std::int16_t itemCell = -1, itemCode = 0; // the current item as it last saw it
     std::int16_t itemLife = 1000;             // the ticks an item has from when it is seen new
-    long itemSeenAt = 0;   // when it saw that item appear, or last saw a sinking worm hold it
-    long noticedFrom = 0;  // when it saw that item appear
-    long blinkSeenAt = -1; // when it saw the item start to blink, -1 while it has not
+    long itemSeenAt = 0;  // when it saw that item appear, or last saw a sinking worm hold it
+    long noticedFrom = 0; // when it saw that item appear
     std::int16_t ownPoints = 0;
     long lastMealAt = 0;      // when its worm last ate
     std::uint32_t chance = 0; // its own random numbers, seeded from what the round showed first
+    WatchedWorm magenta, cyan;
+    Playfield seen; // the playfield as it last saw it
     // Its last decision's search: how many steps of both worms deep, how many positions weighed
     std::int16_t searchDepth = 0;
     int searchPositions = 0;
@@ -205,7 +214,7 @@ void tickWorm(Game& game, Worm& worm);
 void stepWorm(Game& game, Worm& worm);
 void killWorm(Game& game, Worm& worm);
 TickInput readTickKeys();                            // this machine's keyboard: up to four keys
-void steerWorms(Game& game, const TickInput& input); // the players' keys, and the computer
+void steerWorms(Game& game, const TickInput& input); // the computer, then the players' keys
 void beginSteering(const Game& game); // for the length of a round: key places and gamepads steer
 void endSteering();
 

@@ -191,8 +191,7 @@ bool waitForTheTable(const Game& game, FileLock& lock, const HighScoreTable& asR
     bool said = false;
     for (int asks = 1; !tryLockFile(lock, tableFile); ++asks) {
         if (asks == asksBeforeSaying) {
-            printWarning("vorpelix: another game has held the lock of 'vorpelix.top' for 10 s; "
-                         "this round's entries wait for it");
+            printWarning(say(Text::tableLockHeld));
             showHighScores(game, asRead);
             moveTextCursor(waitingRow, 30);
             setTextColor(7);
@@ -210,8 +209,7 @@ void keepEntriesBeside(const std::string& pending, const std::vector<HighScoreEn
     openForWriting(pending);
     writeEntries(entered);
     if (tryCloseAllFiles().any()) return;
-    printWarning("vorpelix: the round's high-score entries are kept in " + pending +
-                 " and go into the table at the next start");
+    printWarning(say(Text::tableEntriesKept, {pending}));
 }
 } // namespace
 
@@ -226,8 +224,7 @@ void saveRoundEntries(const Game& game, const HighScoreTable& asRead, const High
     if (!entered.empty()) {
         openForWriting(pending);
         writeEntries(entered);
-        keepForAnAbruptEnd("the round's high-score entries (for the table at the next start)",
-                           tableFile);
+        keepForAnAbruptEnd(say(Text::tableEntriesWhat), tableFile);
     }
     FileLock lock;
     bool said = waitForTheTable(game, lock, asRead);

@@ -79,8 +79,11 @@ TickInput readTickKeys() {
     return input;
 }
 
-// The players' keys never steer a worm that the computer steers.
+// The players' keys never steer a worm that the computer steers. The computer decides first, on
+// the round as the screen shows it, before the tick's keys of the players turn their worms.
 void steerWorms(Game& game, const TickInput& input) {
+    steerByComputer(game, game.magenta);
+    steerByComputer(game, game.cyan);
     const PlayerKeys &cyanKeys = traitsOf(game.cyan).keys,
                      &magentaKeys = traitsOf(game.magenta).keys;
     for (int pass = 0; pass < keyReadsPerTick; ++pass) {
@@ -91,6 +94,4 @@ void steerWorms(Game& game, const TickInput& input) {
         key = input.oneKeyboard ? lowerCase(key) : input.magenta[pass];
         if (!game.settings.computerMagenta) steer(game.magenta, key, magentaKeys);
     }
-    steerByComputer(game, game.magenta);
-    steerByComputer(game, game.cyan);
 }

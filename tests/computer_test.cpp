@@ -202,6 +202,7 @@ class ComputerChoice : public Computer {
         setCell(game.playfield, game.item.currentItemX, game.item.currentItemY, Empty);
         game.item.present = false; // only the level's food is there
         layWorm(game.magenta, scene.body);
+        game.ticks = 5000; // well into the round
     }
     // The current random item on (x, y), with `timer` ticks left.
     void placeItemAt(int x, int y, int timer) {
@@ -214,6 +215,13 @@ class ComputerChoice : public Computer {
         return computerDirection(game, w, mind);
     }
     Direction choice() { return choice(game.magenta); }
+    Direction choice(const Worm& w, ComputerMind mind) { return computerDirection(game, w, mind); }
+    // As if the computer had seen `w` step so that its next step comes in `ticks` ticks.
+    void seenToStep(ComputerMind& mind, const Worm& w, int ticks) {
+        WatchedWorm& seen = w.code == MagentaWorm ? mind.magenta : mind.cyan;
+        seen.headCell = std::int16_t(w.headY * fieldSize + w.headX);
+        seen.steppedAt = game.ticks + ticks - nextStepTicks(w);
+    }
 };
 
 bool same(Direction a, int dx, int dy) {
@@ -250,13 +258,14 @@ TEST_F(ComputerChoice, TheCellWhereTheOtherHeadCannotTurnIsNoDanger) {
 // Both heads are next to the cell X (11, 10): the magenta worm heads up from (11, 11), the cyan
 // worm up from (10, 10) below a wall; beyond X lies food. In a tick in which both
 // step, the magenta worm steps first: it may take X, and the cyan worm, entering after it, would
-// die; the cyan worm takes X only when the magenta worm steps later.
+// die; the cyan worm takes X only when the magenta worm steps later. It knows when the other worm
+// steps only from when it saw it step: the other worm's countdown says the opposite each time.
 TEST_F(ComputerChoice, ItKnowsWhichWormStepsFirstWhereTheHeadsMeet) {
     const struct {
         bool ownMagenta;
-        int otherCountdown;
+        int otherStepsIn; // ticks, as seen
         bool intoX;
-    } cases[] = {{true, 1, true}, {false, 1, false}, {false, 5, true}};
+    } cases[] = {{true, 0, true}, {false, 0, false}, {false, 4, true}};
     for (const auto& c : cases) {
         headlessReset();
         game = Game{};
@@ -266,59 +275,73 @@ TEST_F(ComputerChoice, ItKnowsWhichWormStepsFirstWhereTheHeadsMeet) {
         layWorm(game.cyan, {{10, 10}, {10, 11}, {10, 12}, {10, 13}});
         Worm& own = c.ownMagenta ? game.magenta : game.cyan;
         Worm& other = c.ownMagenta ? game.cyan : game.magenta;
+        ComputerMind mind;
+        seenToStep(mind, own, 0);
+        seenToStep(mind, other, c.otherStepsIn);
         own.stepCountdown = 1;
-        other.stepCountdown = std::int16_t(c.otherCountdown);
-        Direction d = choice(own);
+        other.stepCountdown = std::int16_t(c.otherStepsIn ? 1 : 5);
+        Direction d = choice(own, mind);
         if (d.dx == 0 && d.dy == 0) d = {own.dx, own.dy};
         bool intoX = own.headX + d.dx == 11 && own.headY + d.dy == 10;
         EXPECT_EQ(intoX, c.intoX) << (c.ownMagenta ? "magenta" : "cyan") << ", the other steps in "
-                                  << c.otherCountdown - 1 << " ticks";
+                                  << c.otherStepsIn << " ticks";
         EXPECT_FALSE(killsOnEntry(game.playfield, own.headX + d.dx, own.headY + d.dy));
     }
 }
 
-// The hole ends the round with what the worm has: it goes in once the other worm cannot pass that,
-// being dead or gone, and while the other worm still eats only with a lead of a few foods.
+// The hole ends the round with what the worm has: at full strength it goes in once the other worm
+// cannot pass that, being dead, gone or never steered; the lower levels go in with a lead over a
+// worm still eating, the gentlest with anything at all.
 TEST_F(ComputerChoice, ItTakesTheHoleWhenTheOtherWormCanNoLongerPassIt) {
     enum Other { Dead, Gone, Eating, Waiting };
     const struct {
+        int level;
         Other other;
         int otherPoints;
         bool intoTheHole;
-    } cases[] = {{Dead, 20, true},   {Dead, 24, false},   {Gone, 15, true},    {Gone, 16, false},
-                 {Eating, 13, true}, {Eating, 14, false}, {Eating, 16, false}, {Waiting, 10, true}};
+    } cases[] = {{5, Dead, 20, true},    {5, Dead, 24, false},   {5, Gone, 15, true},
+                 {5, Gone, 16, false},   {5, Eating, 10, false}, {5, Eating, 14, false},
+                 {5, Waiting, 10, true}, {3, Eating, 16, true},  {3, Eating, 17, false},
+                 {1, Eating, 30, true}};
     for (const auto& c : cases) {
         headlessReset();
         game = Game{};
+        game.settings.computerLevel = std::int16_t(c.level);
         lay({{}, {{10, 13}, {10, 14}, {10, 15}, {10, 16}}}); // heading up
-        game.magenta.points = 16;                            // 6 foods in this round
         setCell(game.playfield, 10, 12, Hole);               // right ahead
         Worm& cyan = game.cyan;
+        if (c.other == Eating) layWorm(cyan, {{17, 20}, {18, 20}, {19, 20}, {20, 20}});
+        game.magenta.points = 16; // 6 foods in this round
         cyan.points = std::int16_t(c.otherPoints);
         cyan.dead = c.other == Dead;
         if (c.other == Gone) {
             cyan.holeState = throughHole;
             setCell(game.playfield, cyan.headX, cyan.headY, Empty);
         }
-        if (c.other == Eating) cyan.dx = -1;
-        Direction d = choice();
+        ComputerMind mind;
+        Direction d = choice(game.magenta, mind);
         bool straight = d.dx == 0 && d.dy == 0;
-        EXPECT_EQ(straight, c.intoTheHole) << c.other << " with " << c.otherPoints << " points";
+        EXPECT_EQ(straight, c.intoTheHole)
+            << "level " << c.level << ", " << c.other << " with " << c.otherPoints << " points";
     }
 }
 
-// A player sees of the item's time only that it blinks in its last 100 ticks. The item lies 8 steps
-// to the right, the level's food 6 steps to the left: a fresh item is worth the longer way, one
-// that blinks cannot be reached before it rots.
-TEST_F(ComputerChoice, TheTimerOfAnItemThatDoesNotBlinkDoesNotChangeItsChoice) {
-    for (int timer : {1000, 700, 300, 101, 100, 60}) {
+// A player sees of the item's time only when it appeared. The item lies 8 steps to the right, the
+// level's food 6 steps to the left: a fresh item is worth the longer way; one that came long ago
+// cannot be reached before it rots.
+TEST_F(ComputerChoice, ItJudgesTheItemsTimeFromWhenItSawItAppear) {
+    for (int age : {0, 300, 700, 850, 900, 960}) {
         headlessReset();
         game = Game{};
         lay({{"", "", "", "", "", "", "", "", "", "", "", "", "", "....1"},
              {{10, 13}, {10, 14}, {10, 15}, {10, 16}}}); // heading up
-        placeItemAt(18, 13, timer);
-        bool blinking = timer <= 100;
-        EXPECT_TRUE(same(choice(), blinking ? -1 : 1, 0)) << "timer " << timer;
+        placeItemAt(18, 13, 1000);
+        ComputerMind mind;
+        watchRound(game, game.magenta, mind);
+        game.ticks += age;
+        game.item.itemTimer = std::int16_t(1000 - age);
+        bool late = age >= 900;
+        EXPECT_TRUE(same(choice(game.magenta, mind), late ? -1 : 1, 0)) << "age " << age;
     }
 }
 
@@ -454,6 +477,56 @@ TEST(ComputerProperty, ItNeverTurnsIntoACellThatKillsWhenOneThatDoesNotIsOpen) {
     }
     EXPECT_GT(decisions, 10000);
     std::cout << decisions << " decisions, " << squeezes << " with no way out\n";
+}
+
+// Every fact the computer steers by is one that a watcher of the screen learns. Through whole
+// rounds at every level of play, each decision is taken again on a copy of the round in which
+// what the screen does not show is changed: both worms' step and poop countdowns, the item's
+// timer, and the way the other worm's player has just asked it to go, not yet stepped. The
+// choice stays the same.
+TEST(ComputerProperty, WhatTheScreenDoesNotShowNeverChangesItsChoice) {
+    TemporaryFolder folder;
+    std::mt19937 chance(2468);
+    const std::pair<int, int> ways[] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
+    const std::string magentaKeys[] = {"w", "a", "d", "z"},
+                      cyanKeys[] = {keyUp, keyLeft, keyRight, keyDown};
+    long decisions = 0;
+    for (int round = 0; round < 20; ++round) {
+        headlessReset(startWith({}, 10.0 * round));
+        seedRandom(round);
+        Game game;
+        game.settings.computerMagenta = game.settings.computerCyan = true;
+        game.settings.computerLevel = std::int16_t(gentlestLevel + round % fullStrength);
+        game.settings.soundEnabled = false;
+        startRound(game, round % 2 ? randomLevel(chance) : levelRows());
+        for (int t = 0; t < 8000 && !roundOver(game); ++t) {
+            for (bool magenta : {true, false}) {
+                const Worm& w = magenta ? game.magenta : game.cyan;
+                if (!decidesThisTick(w)) continue;
+                Game altered = game;
+                for (Worm* any : {&altered.magenta, &altered.cyan}) {
+                    any->stepCountdown = std::int16_t(1 + chance() % 16);
+                    any->poopCountdown = std::int16_t(chance() % 9);
+                }
+                altered.item.itemTimer = std::int16_t(1 + chance() % 1000);
+                Worm& other = magenta ? altered.cyan : altered.magenta;
+                auto [dx, dy] = ways[chance() % 4];
+                if (dx != -other.dx || dy != -other.dy)
+                    other.dx = std::int16_t(dx), other.dy = std::int16_t(dy);
+                other.turned = chance() % 2;
+                other.pendingKey = (magenta ? cyanKeys : magentaKeys)[chance() % 4];
+                ComputerMind mind = mindOf(game, w), same = mind;
+                Direction seen = computerDirection(game, w, mind);
+                Direction unseen =
+                    computerDirection(altered, magenta ? altered.magenta : altered.cyan, same);
+                ASSERT_TRUE(seen.dx == unseen.dx && seen.dy == unseen.dy)
+                    << "round " << round << " tick " << t << " worm " << w.code;
+                ++decisions;
+            }
+            playTick(game);
+        }
+    }
+    EXPECT_GT(decisions, 5000);
 }
 
 class ComputerRoundEnd : public PlatformTest {
