@@ -44,8 +44,13 @@ std::string hostPath(const std::string& name) {
 // The problem of an operation on the file `name`; the channel is closed.
 FileProblem problem(const std::string& what, std::string name, const std::string& why) {
     channel() = Channel{};
-    std::string reason = what == "read" ? why : "cannot " + what + " it: " + why;
-    return {"cannot " + what + " '" + cp437::toUtf8(name) + "': " + why, reason};
+    bool reading = what == "read", opening = what == "open";
+    Text message = reading   ? Text::fileCannotRead
+                   : opening ? Text::fileCannotOpen
+                             : Text::fileCannotWrite;
+    std::string reason =
+        reading ? why : say(opening ? Text::fileCannotOpenIt : Text::fileCannotWriteIt, {why});
+    return {say(message, {cp437::toUtf8(name), why}), reason};
 }
 
 // Why a read ran past the end: the file's lines, counted as CR LF, or LF alone, which this
@@ -54,20 +59,20 @@ std::string endOfFileReason(const std::string& data) {
     size_t lines = 0, bareLineFeeds = 0;
     for (size_t i = 0; i < data.size(); ++i)
         if (data[i] == '\n') ++(i > 0 && data[i - 1] == '\r' ? lines : bareLineFeeds);
-    if (bareLineFeeds > 0) return "its lines end without CR";
-    return "read past the end of the file, which has " + std::to_string(lines) +
-           (lines == 1 ? " line" : " lines");
+    if (bareLineFeeds > 0) return say(Text::fileNoCarriageReturn);
+    return lines == 1 ? say(Text::filePastEndOneLine)
+                      : say(Text::filePastEnd, {std::to_string(lines)});
 }
 
 FileProblem readable() {
-    if (channel().mode != Mode::Reading) return {"no file is open for reading", ""};
+    if (channel().mode != Mode::Reading) return {say(Text::fileNoneReading), ""};
     if (channel().position >= channel().data.size())
         return problem("read", channel().name, endOfFileReason(channel().data));
     return {};
 }
 
 Channel& writing() {
-    if (channel().mode != Mode::Writing) throw FileFailure{"no file is open for writing", ""};
+    if (channel().mode != Mode::Writing) throw FileFailure{say(Text::fileNoneWriting), ""};
     return channel();
 }
 
@@ -154,12 +159,12 @@ struct WriteTarget {
 
 // Where a write of `name` lands, or the problem that the write would meet.
 FileProblem writeTarget(const std::string& name, WriteTarget& target) {
-    if (name.empty()) return problem("write", name, "empty file name");
+    if (name.empty()) return problem("write", name, say(Text::fileEmptyName));
     target = WriteTarget{followLinks(hostPath(name))};
     struct stat old {};
     if (stat(target.path.c_str(), &old) == 0) {
-        if (S_ISDIR(old.st_mode)) return problem("write", name, "it is a folder");
-        if (!S_ISREG(old.st_mode)) return problem("write", name, "it is not a regular file");
+        if (S_ISDIR(old.st_mode)) return problem("write", name, say(Text::fileIsFolder));
+        if (!S_ISREG(old.st_mode)) return problem("write", name, say(Text::fileNotRegular));
         // Mended: a file the user may not write (say one made read-only on purpose) was replaced.
         if (access(target.path.c_str(), W_OK) != 0)
             return problem("write", name, std::strerror(errno));
@@ -287,12 +292,11 @@ std::string writeKeptFile(const core::KeptFile& kept) {
     std::string placed = written ? placeUnderAFreeName(temporary, kept.name) : "";
     if (!placed.empty()) {
         flushFolderOf(hostPath(placed));
-        return kept.what + " is kept in " + cp437::toUtf8(placed);
+        return say(Text::fileKeptIn, {kept.what, cp437::toUtf8(placed)});
     }
     error = written ? errno : error;
     if (fd >= 0) unlink(temporary.c_str());
-    return kept.what + " could not be kept in " + cp437::toUtf8(kept.name) + ": " +
-           std::strerror(error);
+    return say(Text::fileNotKept, {kept.what, cp437::toUtf8(kept.name), std::strerror(error)});
 }
 } // namespace
 
@@ -456,7 +460,7 @@ std::string commandTail() {
 
 FileProblem listingProblem(const std::error_code& error) {
     std::error_code ignored;
-    return {"cannot list the folder " + fs::current_path(ignored).string() + ": " + error.message(),
+    return {say(Text::fileCannotList, {fs::current_path(ignored).string(), error.message()}),
             error.message()};
 }
 
@@ -523,12 +527,12 @@ FileProblem tryOpenForReading(const std::string& name) {
     int fd = open(hostPath(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return problem("open", name, std::strerror(errno));
     struct stat info {};
-    const char* refusal = fstat(fd, &info) != 0        ? std::strerror(errno)
-                          : S_ISDIR(info.st_mode)      ? "it is a folder"
-                          : !S_ISREG(info.st_mode)     ? "it is not a regular file"
-                          : info.st_size > largestFile ? "it is larger than 1 MiB"
-                                                       : nullptr;
-    if (refusal) {
+    std::string refusal = fstat(fd, &info) != 0        ? std::strerror(errno)
+                          : S_ISDIR(info.st_mode)      ? say(Text::fileIsFolder)
+                          : !S_ISREG(info.st_mode)     ? say(Text::fileNotRegular)
+                          : info.st_size > largestFile ? say(Text::fileTooLarge)
+                                                       : "";
+    if (!refusal.empty()) {
         close(fd);
         return problem("open", name, refusal);
     }
@@ -542,7 +546,7 @@ FileProblem tryOpenForReading(const std::string& name) {
     int error = errno;
     close(fd);
     if (got < 0) return problem("read", name, std::strerror(error));
-    if (bytes.size() > size_t(largestFile)) return problem("open", name, "it is larger than 1 MiB");
+    if (bytes.size() > size_t(largestFile)) return problem("open", name, say(Text::fileTooLarge));
     channel() = Channel{Mode::Reading, name, std::move(bytes), 0, 0};
     return {};
 }
@@ -566,7 +570,7 @@ void checkWritable(const std::string& name) {
 }
 
 void openForWriting(const std::string& name) {
-    if (name.empty()) failOnProblem(problem("write", name, "empty file name"));
+    if (name.empty()) failOnProblem(problem("write", name, say(Text::fileEmptyName)));
     channel() = Channel{Mode::Writing, name, "", 0, 0};
 }
 

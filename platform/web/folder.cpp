@@ -93,11 +93,9 @@ FileProblem useStorage(Storage operation, const std::string& path = "") {
     std::string why = error;
     std::free(error);
     bool saving = operation == Storage::saveFile || operation == Storage::seedFile;
-    std::string what =
-        path.empty() ? "the game folder" : "'" + fs::path(path).filename().string() + "'";
-    return {"cannot " + std::string(saving ? "save " : "load ") + what +
-                " in the browser's storage: " + why,
-            why};
+    std::string what = path.empty() ? say(Text::storageGameFolder)
+                                    : "'" + fs::path(path).filename().string() + "'";
+    return {say(saving ? Text::storageCannotSave : Text::storageCannotLoad, {what, why}), why};
 }
 
 // A lock of the Web Locks API, which every page of the site sees; the request's promise is kept

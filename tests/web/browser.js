@@ -35,7 +35,7 @@ function browserEnvironment() {
   return env;
 }
 
-async function launch() {
+async function launch(moreArgs = []) {
   return puppeteer.launch({
     executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
     headless: true,
@@ -44,7 +44,7 @@ async function launch() {
     // A Finnish browser, whose pages speak the programs' own language; the language case asks
     // for another one itself.
     args: ["--no-sandbox", "--disable-dev-shm-usage", "--autoplay-policy=no-user-gesture-required", "--mute-audio",
-           "--lang=fi", "--accept-lang=fi"],
+           "--lang=fi", "--accept-lang=fi", ...moreArgs],
   });
 }
 

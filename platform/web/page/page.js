@@ -184,12 +184,13 @@ var Module = (function () {
     const sharp = areaWidth % canvas.width === 0 && areaHeight % canvas.height === 0;
     canvas.classList.toggle("smooth", !sharp);
   }
+  host.fitCanvas = fitCanvas;
   window.addEventListener("resize", fitCanvas);
   document.addEventListener("fullscreenchange", fitCanvas);
   // What stands above the picture may change its height later (fonts, wrapping, the notice).
   if (window.ResizeObserver) {
     const above = new ResizeObserver(() => fitCanvas());
-    for (const id of ["notice", "share"]) if (document.getElementById(id)) above.observe(document.getElementById(id));
+    for (const id of ["notice", "share", "invite"]) if (document.getElementById(id)) above.observe(document.getElementById(id));
     above.observe(document.querySelector("header"));
   }
 
@@ -254,7 +255,9 @@ var Module = (function () {
   function onKeyDown(event) {
     startSpeaker();
     // The line field takes its own typing (touch.js turns it into keys); ESC still goes through.
-    if (event.target === lineText && event.key !== "Escape") return;
+    // So do the fields of network play's invitation (link.js).
+    const ownField = event.target === lineText || (event.target.closest && event.target.closest("#invite"));
+    if (ownField && event.key !== "Escape") return;
     if (event.altKey && event.key === "Enter") {
       event.preventDefault();
       if (!event.repeat) toggleFullScreen();
@@ -587,7 +590,13 @@ var Module = (function () {
   } catch (error) {
     host.end(1, say("pageBadQuery", location.search));
   }
-  const commandLine = (query || "").split(" ").filter((word) => word !== "");
+  let commandLine = (query || "").split(" ").filter((word) => word !== "");
+  // An invitation to network play (link.js) makes the page the joining side.
+  const invitation = /^#liity=(.*)$/.exec(location.hash);
+  if (invitation && query !== null) {
+    host.invitation = invitation[1];
+    commandLine = commandLine.filter((word) => !/^\/[TY]/i.test(word)).concat("/Y:kutsu");
+  }
 
   function startProgram() {
     // Opened as a file, the page may not load its program: it must come from a web server.
@@ -644,7 +653,7 @@ var Module = (function () {
   const touchScreen = navigator.maxTouchPoints > 0 || "ontouchstart" in window;
   if (query === null) {
     // the page's end message says why
-  } else if (program === "vorpelix" && touchScreen && !/\/T/i.test(query)) {
+  } else if (program === "vorpelix" && touchScreen && !/\/[TY]/i.test(commandLine.join(" "))) {
     const choice = document.getElementById("choice");
     choice.hidden = false;
     const choose = (words) => () => {
@@ -668,6 +677,7 @@ var Module = (function () {
     const levelWords = () => (/\/V/i.test(query) ? [] : [`/V:${level.value}`]);
     document.getElementById("one-player").addEventListener("click", () => choose(["/T:2", ...levelWords()])());
     document.getElementById("two-players").addEventListener("click", choose([]));
+    document.getElementById("friend-players").addEventListener("click", choose(["/Y"]));
     document.getElementById("one-player").focus();
   } else {
     window.addEventListener("DOMContentLoaded", startProgram);

@@ -13,7 +13,7 @@
 
 const cacheName = "vorpelix-site";
 const siteFiles = [
-  "./", "index.html", "vorpedit.html", "texts.js", "page.js", "touch.js", "share.js", "page.css", "vorpelix.js", "vorpelix.wasm",
+  "./", "index.html", "vorpedit.html", "texts.js", "page.js", "touch.js", "share.js", "link.js", "network.json", "page.css", "vorpelix.js", "vorpelix.wasm",
   "vorpedit.js", "vorpedit.wasm", "vorpelix.webmanifest",
 ];
 
