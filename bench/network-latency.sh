@@ -18,6 +18,16 @@
 # desyncs, and the press-to-other-screen times as above.
 #   bench/network-latency.sh soak [BUILD] [MINUTES]
 #
+# One soak (2027-01-05, 30 minutes, both programs and the link on the shared 15-core machine while
+# other developers' full test runs went on; the game as of the commit that brought this soak):
+#   sessions 1; rounds ended on both machines 291, 291 of them in the same state
+#   drops: 0; desyncs: 0
+#   press to the other screen: 3154 presses, median 99.1 ms, p90 111.6 ms, max 239.0 ms; 85.7%
+#     within input delay + 1 tick (the input delay was 10 to 12 ticks)
+#   tick length over the nominal 9 ms: median 1.0046, p90 1.0707, over 93782 ticks of both
+# (47473 ticks of play in all, a round lasting 122 ticks at the median: the rest of the half
+# hour went to round ends, title pictures and the round trips measured before each round.)
+#
 # One run (2027-01-01, 3000 ticks, both programs and the link on one 15-core machine that other
 # developers' test runs shared, load average about 6; a press every 50 ticks on each machine):
 #   link  machine median  p90     max  delay  trip     own    other  limit  in time
@@ -103,6 +113,15 @@ makeLink() {
     sleep 1
 }
 
+# A command in a machine's network namespace, with a folder of its own for display sockets: a
+# display server there finds every display number free and would take another's socket file.
+inSpace() {
+    local space=$1
+    shift
+    ip netns exec "$space" unshare -m sh -c \
+        'mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix && exec "$@"' sh "$@"
+}
+
 folder() {
     local dir=$1
     mkdir -p "$dir"
@@ -115,11 +134,11 @@ playRound() {
     folder "$work/$name/host"
     folder "$work/$name/guest"
     cp "$root/levels/avoin.vrx" "$work/$name/host/"
-    (cd "$work/$name/host" && ip netns exec vx-host timeout 150 "$root/bench/run-under-xvfb.sh" \
+    (cd "$work/$name/host" && inSpace vx-host timeout 150 "$root/bench/run-under-xvfb.sh" \
         "$build/network_round" -- /Y "$ticks" "$work/$name/host.log" >"$work/$name/host.out" 2>&1) &
     local hostRun=$!
     sleep 1
-    (cd "$work/$name/guest" && ip netns exec vx-guest timeout 150 "$root/bench/run-under-xvfb.sh" \
+    (cd "$work/$name/guest" && inSpace vx-guest timeout 150 "$root/bench/run-under-xvfb.sh" \
         "$build/network_round" -- /Y:10.26.0.1 "$ticks" "$work/$name/guest.log" >"$work/$name/guest.out" 2>&1) &
     local guestRun=$!
     wait "$hostRun" || echo "network-latency: the host ended with status $?: $(cat "$work/$name/host.out")"

@@ -1,5 +1,5 @@
-# The soak of bench/network-latency.sh (sourced by it, with its makeLink, folder, work, root,
-# build and minutes): sessions of build/network_soak over the slower link until MINUTES are up.
+# The soak of bench/network-latency.sh (sourced by it, with its makeLink, inSpace, folder, work,
+# root, build and minutes): sessions of build/network_soak over the slower link until MINUTES are up.
 
 # Another table on the joining machine: each machine keeps its own.
 otherTable() {
@@ -30,11 +30,11 @@ while [ $SECONDS -lt $deadline ]; do
     otherTable >"$dir/guest/vorpelix.top"
     cp "$root/levels/"*.vrx "$dir/host/"
     left=$((deadline - SECONDS))
-    (cd "$dir/host" && ip netns exec vx-host timeout $((left + 300)) "$root/bench/run-under-xvfb.sh" \
+    (cd "$dir/host" && inSpace vx-host timeout $((left + 300)) "$root/bench/run-under-xvfb.sh" \
         "$build/network_soak" -- /Y "$left" "$dir/host.log" >"$dir/host.out" 2>&1) &
     hostRun=$!
     sleep 1
-    (cd "$dir/guest" && ip netns exec vx-guest timeout $((left + 300)) "$root/bench/run-under-xvfb.sh" \
+    (cd "$dir/guest" && inSpace vx-guest timeout $((left + 300)) "$root/bench/run-under-xvfb.sh" \
         "$build/network_soak" -- /Y:10.26.0.1 $((left + 3600)) "$dir/guest.log" >"$dir/guest.out" 2>&1) &
     guestRun=$!
     while kill -0 "$hostRun" 2>/dev/null || kill -0 "$guestRun" 2>/dev/null; do

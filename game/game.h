@@ -181,7 +181,21 @@ void chooseLevel(Game& game); // scan, choose, load and check until a level is a
 void checkScoreFiles();
 void prepareRound(Game& game);
 void drawFrame();
-void playTick(Game& game);
+// The keys a tick steers with, gathered before it runs: for each of its four passes a key for
+// each worm as pollKey() returns them ("" for none). From one keyboard both worms see the one key
+// of the pass; over the network each machine's keys steer its own worm.
+struct TickInput {
+    std::array<std::string, keyReadsPerTick> cyan, magenta;
+    bool oneKeyboard = true; // `cyan` holds each pass's key, which both worms see
+    bool escape = false;     // ESC: the game ends before either worm moves in the tick
+};
+// The round's loop: each tick's keys of both worms are gathered (this machine's keyboard, and
+// over the network the other machine's keys), then the tick runs on them.
+TickInput gatherTickInput(Game& game); // game.quit when the other machine ended the game
+// One tick, a function of the round's state and the keys of both worms (the computer steers its
+// worms from the state as the tick finds it, before the players' keys).
+void runTick(Game& game, const TickInput& input);
+void playTick(Game& game);        // gathers the keys, then runs the tick
 bool roundOver(const Game& game); // both worms dead or through the hole
 void playRound(Game& game);       // ticks until the round is over or ESC was pressed
 void quitGame(Game& game);        // running scores 0 and 0, and the program ends
@@ -199,7 +213,8 @@ void startWorms(Game& game);
 void tickWorm(Game& game, Worm& worm);
 void stepWorm(Game& game, Worm& worm);
 void killWorm(Game& game, Worm& worm);
-void pollSteering(Game& game);
+TickInput readTickKeys();                            // this machine's keyboard: up to four keys
+void steerWorms(Game& game, const TickInput& input); // the computer, then the players' keys
 void beginSteering(const Game& game); // for the length of a round: key places and gamepads steer
 void endSteering();
 
@@ -220,13 +235,9 @@ bool connectPeer(Game& game);
 // machine takes it; both start the round in lockstep.
 void shareRound(Game& game);
 // One tick's keys: this machine's read and sent, the other's waited for.
-struct BothKeys {
-    TickKeys magenta{}, cyan{};
-};
-BothKeys exchangeTickKeys(Game& game);
+TickInput exchangeTickKeys(Game& game);
 // The tick's pace wait, in pieces with looks at the link between them.
 void paceWaitWatchingPeer(Game& game);
-void steerOverNetwork(Game& game);
 // Both machines end the round in the same state, and tell each other which worms their own
 // high-score tables take, so that a player is asked for a name when either table takes it.
 void checkRoundEnd(Game& game);

@@ -434,15 +434,35 @@ bool awaitPeerKeys(Game& game, long tick) {
 }
 } // namespace
 
-BothKeys exchangeTickKeys(Game& game) {
+namespace {
+std::string keyOf(NetDirection d, const PlayerKeys& keys) {
+    switch (d) {
+    case NetDirection::up:
+        return keys.up;
+    case NetDirection::left:
+        return keys.left;
+    case NetDirection::right:
+        return keys.right;
+    case NetDirection::down:
+        return keys.down;
+    default:
+        return "";
+    }
+}
+} // namespace
+
+TickInput exchangeTickKeys(Game& game) {
     Lockstep& lockstep = game.net.lockstep;
     long tick = game.ticks;
+    TickInput input;
     TickKeys mine{};
     for (NetDirection& read : mine) {
         std::string key = nextTickKey(game.net);
         if (key == keyEscape) { // the keys behind it stay unread
-            endByEscape(game, tick);
-            return {};
+            sendBye(ByeReason::escape, tick);
+            linkClose();
+            input.escape = true;
+            return input;
         }
         read = directionOfKey(key);
     }
@@ -453,16 +473,22 @@ BothKeys exchangeTickKeys(Game& game) {
     game.net.ticking = true;
     pump(game, 0); // every tick: the link's acknowledgements go on even when nothing is missing
     double began = timerSeconds();
-    if (game.quit || !awaitPeerKeys(game, tick)) {
-        game.net.ticking = false;
-        return {};
-    }
+    bool both = !game.quit && awaitPeerKeys(game, tick);
+    game.net.ticking = false;
+    if (!both) return input;
     noteTickBegan(lockstep, tick, began);
     keepInStep(game, tick);
-    game.net.ticking = false;
     const TickKeys& own = lockstep.own[std::size_t(tick)];
     const TickKeys& peer = peerKeys(lockstep, tick);
-    return isHost(game) ? BothKeys{own, peer} : BothKeys{peer, own};
+    const TickKeys& magenta = isHost(game) ? own : peer;
+    const TickKeys& cyan = isHost(game) ? peer : own;
+    input.oneKeyboard = false;
+    for (int pass = 0; pass < keyReadsPerTick; ++pass) {
+        input.magenta[std::size_t(pass)] =
+            keyOf(magenta[std::size_t(pass)], traitsOf(game.magenta).keys);
+        input.cyan[std::size_t(pass)] = keyOf(cyan[std::size_t(pass)], traitsOf(game.cyan).keys);
+    }
+    return input;
 }
 
 // The other machine's keys are taken within a millisecond of their coming, not only as the next

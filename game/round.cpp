@@ -85,10 +85,14 @@ bool onlyComputerPlaysOn(const Game& game) {
     return wormOut(person) && !wormOut(computer);
 }
 
-void playTick(Game& game) {
+TickInput gatherTickInput(Game& game) {
+    return networkPlay(game) ? exchangeTickKeys(game) : readTickKeys();
+}
+
+void runTick(Game& game, const TickInput& input) {
     tickItem(game);
-    pollSteering(game);
-    if (game.quit) return; // ESC: no worm moves in this tick
+    if (input.escape) return quitGame(game); // no worm moves in this tick
+    steerWorms(game, input);
     tickWorm(game, game.magenta);
     tickWorm(game, game.cyan);
     // The player who took a touch host's offer sees the rest of the round at once: it is played
@@ -104,6 +108,11 @@ void playTick(Game& game) {
         paceWait(game);
     }
     ++game.ticks;
+}
+
+void playTick(Game& game) {
+    TickInput input = gatherTickInput(game);
+    if (!game.quit) runTick(game, input); // the other machine may have ended the game meanwhile
 }
 
 bool roundOver(const Game& game) {

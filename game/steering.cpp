@@ -67,35 +67,31 @@ void endSteering() {
     steerWith({});
 }
 
-// Each machine's keys steer its own worm; the tick's keys of both come from the lockstep.
-void steerOverNetwork(Game& game) {
-    BothKeys keys = exchangeTickKeys(game);
-    if (game.quit) return;
-    auto keyOf = [](NetDirection d, const PlayerKeys& keys) {
-        static constexpr Direction directions[] = {{0, 0}, {0, -1}, {-1, 0}, {1, 0}, {0, 1}};
-        return d == NetDirection::none ? std::string() : keyFor(directions[int(d)], keys);
-    };
-    const PlayerKeys &cyanKeys = traitsOf(game.cyan).keys,
-                     &magentaKeys = traitsOf(game.magenta).keys;
-    for (int pass = 0; pass < keyReadsPerTick; ++pass) {
-        std::string key = keyOf(keys.cyan[pass], cyanKeys);
-        steer(game.cyan, key, cyanKeys);
-        key = keyOf(keys.magenta[pass], magentaKeys);
-        steer(game.magenta, key, magentaKeys);
+TickInput readTickKeys() {
+    TickInput input;
+    for (std::string& key : input.cyan) {
+        key = pollKey();
+        if (key == keyEscape) { // the keys behind it stay unread
+            input.escape = true;
+            break;
+        }
     }
+    return input;
 }
 
 // The players' keys never steer a worm that the computer steers. The computer decides first, on
 // the round as the screen shows it, before the tick's keys of the players turn their worms.
-void pollSteering(Game& game) {
-    if (networkPlay(game)) return steerOverNetwork(game);
+void steerWorms(Game& game, const TickInput& input) {
     steerByComputer(game, game.magenta);
     steerByComputer(game, game.cyan);
-    for (int pass = 0; pass < 4; ++pass) {
-        std::string key = pollKey();
-        if (key == keyEscape) return quitGame(game); // the keys behind it stay unread
-        if (!game.settings.computerCyan) steer(game.cyan, key, traitsOf(game.cyan).keys);
-        key = lowerCase(key); // the magenta worm's keys are letters of either case
-        if (!game.settings.computerMagenta) steer(game.magenta, key, traitsOf(game.magenta).keys);
+    const PlayerKeys &cyanKeys = traitsOf(game.cyan).keys,
+                     &magentaKeys = traitsOf(game.magenta).keys;
+    for (int pass = 0; pass < keyReadsPerTick; ++pass) {
+        std::string key = input.cyan[pass];
+        if (!game.settings.computerCyan) steer(game.cyan, key, cyanKeys);
+        // From one keyboard the magenta worm sees the pass's key after the cyan worm's turn; the
+        // magenta worm's keys are letters of either case.
+        key = input.oneKeyboard ? lowerCase(key) : input.magenta[pass];
+        if (!game.settings.computerMagenta) steer(game.magenta, key, magentaKeys);
     }
 }

@@ -26,7 +26,7 @@ struct GameEnd {
 };
 GameEnd runGameToEnd();
 
-// The key that pollSteering reads in the first pass of tick `tick` of a round (counting polls
+// The key that readTickKeys reads in the first pass of tick `tick` of a round (counting polls
 // from the start of the round's first tick at poll `base`).
 long tickPoll(long tick, long base = 0);
 

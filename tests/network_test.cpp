@@ -885,6 +885,7 @@ TEST_F(TwoMachines, ALongSessionOverASlowLossyLinkEndsOnlyAtEsc) {
 
 struct StrangerCase {
     const char* what;
+    bool hosts;                 // it waits for the game to join it, else it joins the game
     bool escape;                // the host's player presses ESC 3 seconds after the link is up
     std::vector<NetKind> flood; // what it sends after its hello, a thousand times each
     bool answersPings = false;
@@ -893,13 +894,16 @@ struct StrangerCase {
     double seconds; // of the host's clock, from its start to its end
 };
 
-// A program that says hello and keeps saying it is alive, but does nothing else a game does.
+// A program that says hello and keeps saying it is alive, but does nothing else a game does: it
+// joins the game, or waits for the game to join it.
 void playStranger(const StrangerCase& c) {
     headlessReset();
     std::string why, bytes;
-    ASSERT_TRUE(linkJoin("localhost", defaultNetworkPort, why)) << why;
+    ASSERT_TRUE(c.hosts ? linkHost(defaultNetworkPort, why)
+                        : linkJoin("localhost", defaultNetworkPort, why))
+        << why;
     NetMessage message;
-    message.side = NetSide::guest;
+    message.side = c.hosts ? NetSide::host : NetSide::guest;
     bool greeted = false;
     double aliveAt = 0;
     while ((linkState() == LinkState::waiting || linkState() == LinkState::connected) &&
@@ -925,18 +929,29 @@ void playStranger(const StrangerCase& c) {
     }
 }
 
-TEST(AStranger, NeitherHangsTheHostNorHasItKeepWhatItSends) {
+TEST(AStranger, NeitherHangsTheGameNorHasItKeepWhatItSends) {
     const StrangerCase cases[] = {
-        {"ESC while it does not answer pings", true, {}, false, 0, "", 3},
+        {"ESC while it does not answer pings", false, true, {}, false, 0, "", 3},
         {"no answers to the pings",
+         false,
          false,
          {},
          false,
          1,
          "vorpelix: the other machine does not go on: no answers to its pings within 10 seconds",
          10},
-        {"answers, but never plays: ESC", true, {}, true, 0, "", 3},
+        {"answers, but never plays: ESC", false, true, {}, true, 0, "", 3},
+        {"a host that never sends the round: ESC", true, true, {}, false, 0, "", 3},
+        {"a host that never sends the round",
+         true,
+         false,
+         {},
+         false,
+         1,
+         "vorpelix: the other machine does not go on: no round within 10 seconds",
+         10},
         {"a flood of hellos",
+         false,
          false,
          {NetKind::hello},
          false,
@@ -944,6 +959,7 @@ TEST(AStranger, NeitherHangsTheHostNorHasItKeepWhatItSends) {
          "vorpelix: refused what the other machine sent: a message of kind 1 out of place",
          -1},
         {"a flood of names",
+         false,
          false,
          {NetKind::name},
          false,
@@ -961,7 +977,7 @@ TEST(AStranger, NeitherHangsTheHostNorHasItKeepWhatItSends) {
         std::vector<HeadlessMachine> machines(2);
         machines[0].folder = hostFolder.path().string();
         machines[0].body = [&] {
-            HeadlessOptions options = startWith({"/Y"}, replay.seed);
+            HeadlessOptions options = startWith({c.hosts ? "/Y:localhost" : "/Y"}, replay.seed);
             options.idlePollLimit = 100'000'000;
             headlessReset(options);
             writeLevelFile("golden.vrx", replay.level);

@@ -492,6 +492,25 @@ TEST_F(Simulation, SteeringRefusesReversalsAndHoldsBackASecondTurn) {
     EXPECT_TRUE(w.pendingKey.empty());
 }
 
+// A tick runs on the keys gathered for it. From one keyboard both worms see each pass's one key,
+// so a held-back cyan key that is applied takes the magenta worm's key of that pass too; keys
+// gathered for each worm apart (two machines) steer each worm with its own.
+TEST_F(Simulation, TheTickRunsOnTheKeysOfBothWormsGatheredBeforeIt) {
+    for (bool oneKeyboard : {true, false}) {
+        SCOPED_TRACE(oneKeyboard ? "one keyboard" : "a key for each worm");
+        game = Game{};
+        start();
+        game.cyan.pendingKey = keyUp;
+        TickInput input;
+        input.oneKeyboard = oneKeyboard;
+        (oneKeyboard ? input.cyan : input.magenta)[0] = "d";
+        runTick(game, input);
+        EXPECT_EQ(game.cyan.dy, -1) << "the held-back key";
+        EXPECT_EQ(game.magenta.dx, oneKeyboard ? 0 : 1);
+        EXPECT_EQ(game.ticks, 1);
+    }
+}
+
 TEST_F(Simulation, AHeldBackReversalIsDroppedAndUpperCaseSteersToo) {
     start();
     Worm& w = game.magenta;

@@ -4,7 +4,8 @@ own: a host that waits 10 seconds before the other joins, the title, a round ste
 both windows, both round ends with each player's name typed in their own window when its prompt
 shows, ESC in one window ending both, and the files of both folders; then the joining program
 killed mid-round, which ends the other with its reason and its files as before, and its window
-closed mid-round, which the other reports as the game closed;
+closed mid-round, which the other reports as the game closed; a joining machine whose disk takes
+6 seconds for each write at the round end, which the host waits for without taking it for gone;
 a third program that tries to join a game already on, refused while the two play on; joining
 where nobody waits, which gives up after 5 seconds or at ESC, and joining an IPv6 address, which
 this system's network layer cannot reach.
@@ -64,7 +65,7 @@ def close_failure_box(program):
     return program.wait_exit(timeout=5)
 
 
-def start_pair(run, scores, table, wait_before_join=0):
+def start_pair(run, scores, table, wait_before_join=0, guest_env=None):
     host_folder = run.game_folder(levels=["avoin.vrx"], files={
         "vorpelix.scr": scores_file(*scores), "vorpelix.top": table_file(table)})
     # The joining machine has no level at all: it plays the one the host sends.
@@ -77,7 +78,7 @@ def start_pair(run, scores, table, wait_before_join=0):
         log(f"the other player joins {wait_before_join} s later")
         time.sleep(wait_before_join)
     log("start vorpelix /y:127.0.0.1 on a second display")
-    guest = Program(second_display(run), "vorpelix", ["/y:127.0.0.1"], guest_folder, None)
+    guest = Program(second_display(run), "vorpelix", ["/y:127.0.0.1"], guest_folder, guest_env)
     guest.wait_window()
     for program in (host, guest):
         wait_stderr(program, "vorpelix: playing with 127.0.0.1:")
@@ -172,6 +173,33 @@ def the_other_window_closed_mid_round(run):
     check(close_failure_box(host) == 1, f"the host's status: {host.stderr()!r}")
 
 
+def a_slow_disk_at_the_round_end(run):
+    shim = os.path.join(run.build, "tests", "libslow_fsync.so")
+    check(os.path.exists(shim), f"no {shim}")
+    options = os.environ.get("ASAN_OPTIONS", "")  # under AddressSanitizer its runtime comes first
+    slow = {"LD_PRELOAD": shim, "SLOW_FSYNC_SECONDS": "3",  # a file and its folder: 6 s a write
+            "ASAN_OPTIONS": (options + ":" if options else "") + "verify_asan_link_order=0"}
+    high = [(3, 100, "Mato")] * 5  # no name to type
+    host, host_folder, guest, guest_folder = start_pair(run, (12, 7), high, guest_env=slow)
+    host.wait_screen(round_on_screen, "round screen with both heads")
+    host.keys("Up")
+    guest.keys("z")
+    for program in (host, guest):
+        program.wait_screen(round_end_shown, "round end", timeout=60)
+    time.sleep(14)  # the joining machine's two writes of the round end
+    host.keys("Return")
+    guest.keys("Return")
+    for program in (host, guest):  # both dead: running scores of 0 and 0, so the title again
+        program.wait_screen(lambda c: c.at(0, 0) == 8 and c.has_tile(60, 0, "tileBrickWall"),
+                            "title picture of the next round")
+        program.keys("Return")
+    guest.wait_screen(round_on_screen, "the next round")
+    check("gone" not in host.stderr() + guest.stderr(), f"taken for gone: {host.stderr()!r}")
+    guest.keys("Escape")
+    check(guest.wait_exit() == 0, f"the joining program's status: {guest.stderr()!r}")
+    check(host.wait_exit() == 0, f"the host's status: {host.stderr()!r}")
+
+
 def a_second_player_is_refused(run):
     host, host_folder, guest, guest_folder = start_pair(run, (12, 7), ZERO_TABLE)
     host.wait_screen(round_on_screen, "round screen with both heads")
@@ -223,7 +251,8 @@ if __name__ == "__main__":
     run = Run("e2e_network", __doc__)
     try:
         run.main([a_round_on_two_machines, the_other_program_killed_mid_round,
-                  the_other_window_closed_mid_round, a_second_player_is_refused, joining_where_nobody_waits])
+                  the_other_window_closed_mid_round, a_slow_disk_at_the_round_end, a_second_player_is_refused,
+                  joining_where_nobody_waits])
     finally:
         for display in getattr(run, "displays", []):
             display.stop()

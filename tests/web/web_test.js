@@ -972,6 +972,14 @@ async function failuresCase(browser, origin) {
 const linkTo = (origin, page, name, bytes) =>
   `${origin}/${page}#kentta=${name}:${bytes.toString("base64").replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "")}`;
 
+// Puts a new hash into the page's address, as a player pasting a link does; the page may start
+// loading again before the call returns.
+async function changeHash(page, hash) {
+  await page.evaluate((h) => { location.hash = h; }, hash).catch((error) => {
+    if (!/context was destroyed/.test(error.message)) throw error;
+  });
+}
+
 async function shareCase(browser, origin) {
   const shipped = fs.readFileSync(path.join(source, "levels", "avoin.vrx"));
   const downloads = fs.mkdtempSync(path.join(require("os").tmpdir(), "vorpelix-downloads-"));
@@ -1022,7 +1030,7 @@ async function shareCase(browser, origin) {
   game = await open(context, `${origin}/?/K:avoin`);
   await waitForKeyWait(game, "the title picture before the link");
   await game.evaluate(() => { window.samePage = true; });
-  await game.evaluate((hash) => { location.hash = hash; }, new URL(level).hash);
+  await changeHash(game, new URL(level).hash);
   await waitFor(game, "the game started again with the linked level", () =>
     !window.samePage && Module.host.waitingForKey && Module.arguments.includes("/K:uusikent"), 20);
   await press(game, "Enter");
@@ -1104,7 +1112,7 @@ async function shareCase(browser, origin) {
   await stillThere("a link answered no");
   // The answer "yes" opens the level, once, without another question on the way.
   answer = "yes";
-  await page.evaluate((hash) => { location.hash = hash; }, new URL(linked).hash);
+  await changeHash(page, new URL(linked).hash);
   await waitFor(page, "the editor started again with the linked level", () => !window.samePage && Module.host.waitingForKey);
   await waitForCanvas(page, "the linked level in the editor", (c) => shownFood(c) && !shownFood2(c));
   check(asked.length === 4, `one question for the link answered yes: ${JSON.stringify(asked)}`);
